@@ -1,0 +1,22 @@
+#!/usr/bin/env bash
+# Builds Corvantel and runs every test: the normal build in build/, then the
+# same tests under AddressSanitizer and UndefinedBehaviorSanitizer in
+# build-asan/. Headless: the tests use Qt's offscreen platform.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bash scripts/install-deps.sh
+
+export QT_QPA_PLATFORM=offscreen
+jobs=$(nproc)
+
+cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCORVANTEL_TESTS=ON
+cmake --build build -j "$jobs"
+(cd build && ctest --output-on-failure -j "$jobs" --timeout 600)
+
+if [[ "${CORVANTEL_SKIP_SANITIZERS:-0}" != 1 ]]; then
+  export ASAN_OPTIONS=detect_leaks=0:abort_on_error=1
+  export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+  cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCORVANTEL_SANITIZE=ON -DCORVANTEL_BENCH=OFF
+  cmake --build build-asan -j "$jobs"
+  (cd build-asan && ctest --output-on-failure -j "$jobs" --timeout 900)
+fi
