@@ -1,0 +1,45 @@
+// The windows that the application object and the start window open, reached
+// through slots that the window layers fill before the start routine runs.
+//
+// The core layer cannot name the classes of the split, fuse and auxiliary
+// layers at link time (they build on core), so each of those layers assigns
+// its slots in a registration function of its own, which app/main.cpp calls
+// before Main(). An empty slot opens nothing: the command is simply ignored.
+// Tests assign the slots to observe what opens.
+//
+// All slots are used on the event loop's thread only.
+#pragma once
+
+#include <functional>
+
+class splitClip;
+class fuseClips;
+
+namespace WindowFactories {
+
+// Shows the start window's single instance, creating it on first use.
+inline std::function<void()> splash;
+
+// Creates a new split window (it opens when constructed) and returns it; the
+// caller stores it in Globals::splitWin. The window owns itself and clears
+// Globals::splitWin in its Close event.
+inline std::function<splitClip*()> newSplit;
+// Brings an existing split window to the front.
+inline std::function<void(splitClip*)> showSplit;
+
+// The same for the fuse window and Globals::fuseWin.
+inline std::function<fuseClips*()> newFuse;
+inline std::function<void(fuseClips*)> showFuse;
+
+// Shows the preferences window's single instance, creating it on first use.
+inline std::function<void()> prefs;
+
+// Shows the About window's single instance, creating it on first use.
+inline std::function<void()> about;
+
+// Creates a new update checker, sets whether it reports "no newer version"
+// and starts its request for BuildSettings::UpdateUrl. The checker lives
+// until its request ends; the caller keeps no reference.
+inline std::function<void(bool showNegativeResult)> updateCheck;
+
+} // namespace WindowFactories
