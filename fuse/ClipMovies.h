@@ -1,0 +1,36 @@
+// How the clip list reaches movie files. The program opens real movies;
+// tests put a scripted source in its place.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+
+// One movie opened for the clip list, released when the list is done with it.
+class ClipMovie {
+public:
+    virtual ~ClipMovie() = default;
+    // Length in seconds.
+    virtual double Duration() = 0;
+    // Moves the current time, in seconds.
+    virtual void SetPosition(double seconds) = 0;
+    // The frame at the current time; nothing when the movie gives none
+    // (a movie without video).
+    virtual std::optional<QImage> Picture() = 0;
+    // Length in the movie's own time units.
+    virtual int64_t TimeDuration() = 0;
+    // Bytes of media data in a span given in the movie's time units.
+    virtual int64_t DataSize(int64_t start, int64_t duration) = 0;
+};
+
+class ClipMovies {
+public:
+    virtual ~ClipMovies() = default;
+    // The file opened as a movie, null when it does not open as one.
+    virtual std::unique_ptr<ClipMovie> OpenEditableMovie(const std::string& path) = 0;
+    // A new blank picture, nothing when it cannot be made.
+    virtual std::optional<QImage> NewPicture(int width, int height);
+};

@@ -1,0 +1,18 @@
+// One movie of the fuse window's list: the file, a thumbnail taken from the
+// middle of the movie, its media data size and its length.
+//
+// Made only by ClipList::AddClip, which fills every field before the record
+// enters the list. The record owns its thumbnail; the file is a reference.
+#pragma once
+
+#include <QImage>
+
+#include <cstdint>
+#include <string>
+
+struct MovieClip {
+    std::string path; // the movie file, absolute
+    QImage preview;   // 45 x 34, 32 bits
+    int64_t size = 0; // bytes of media data
+    double length = 0; // seconds
+};

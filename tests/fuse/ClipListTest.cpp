@@ -1,0 +1,206 @@
+#include "fuse/ClipList.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Movies by file name: what each one reports. A name not listed does not
+// open as a movie.
+struct FakeMovieFacts {
+    double duration = 1;
+    int64_t dataSize = 100;
+    QImage frame; // null: no picture
+};
+
+class FakeMovie : public ClipMovie {
+public:
+    explicit FakeMovie(FakeMovieFacts f, double* position) : f_(std::move(f)), position_(position) {}
+    double Duration() override { return f_.duration; }
+    void SetPosition(double s) override { *position_ = s; }
+    std::optional<QImage> Picture() override
+    {
+        if (f_.frame.isNull())
+            return std::nullopt;
+        return f_.frame;
+    }
+    int64_t TimeDuration() override { return int64_t(f_.duration * 600); }
+    int64_t DataSize(int64_t start, int64_t duration) override
+    {
+        // Only the whole movie has a size in this fake.
+        return start == 0 && duration == TimeDuration() ? f_.dataSize : -1;
+    }
+
+private:
+    FakeMovieFacts f_;
+    double* position_;
+};
+
+class FakeMovies : public ClipMovies {
+public:
+    std::map<std::string, FakeMovieFacts> files;
+    bool picturesFail = false;
+    double lastPosition = -1;
+
+    std::unique_ptr<ClipMovie> OpenEditableMovie(const std::string& path) override
+    {
+        auto it = files.find(path);
+        if (it == files.end())
+            return nullptr;
+        return std::make_unique<FakeMovie>(it->second, &lastPosition);
+    }
+    std::optional<QImage> NewPicture(int w, int h) override
+    {
+        if (picturesFail)
+            return std::nullopt;
+        return ClipMovies::NewPicture(w, h);
+    }
+};
+
+QImage Solid(int w, int h, QColor c)
+{
+    QImage i(w, h, QImage::Format_ARGB32);
+    i.fill(c);
+    return i;
+}
+
+std::vector<std::string> Names(const ClipList& l)
+{
+    std::vector<std::string> out;
+    for (int i = 0; i <= l.GetClipCount(); ++i)
+        out.push_back(l.GetClip(i)->path);
+    return out;
+}
+
+struct ClipListTest : testing::Test {
+    std::shared_ptr<FakeMovies> movies = std::make_shared<FakeMovies>();
+    ClipList list{movies};
+
+    void Fill(const std::vector<std::string>& names)
+    {
+        for (const auto& n : names) {
+            movies->files[n];
+            ASSERT_TRUE(list.AddClip(n));
+        }
+    }
+};
+
+TEST_F(ClipListTest, MoveClipUsesTheIndexOfTheShortenedList)
+{
+    struct Case {
+        int from, to;
+        std::vector<std::string> want;
+    };
+    const Case table[] = {
+        {0, 2, {"X", "Y", "W", "Z"}},
+        {3, 0, {"Z", "W", "X", "Y"}},
+        {1, 3, {"W", "Y", "Z", "X"}},
+        {2, 2, {"W", "X", "Y", "Z"}},
+        {0, 3, {"X", "Y", "Z", "W"}},
+    };
+    for (const auto& c : table) {
+        ClipList l{movies};
+        for (const char* n : {"W", "X", "Y", "Z"}) {
+            movies->files[n];
+            ASSERT_TRUE(l.AddClip(n));
+        }
+        l.MoveClip(c.from, c.to);
+        EXPECT_EQ(Names(l), c.want) << "MoveClip(" << c.from << ", " << c.to << ")";
+    }
+}
+
+TEST_F(ClipListTest, CountIsTheLastIndex)
+{
+    EXPECT_EQ(list.GetClipCount(), -1);
+    EXPECT_EQ(list.GetTotalLength(), 0);
+    EXPECT_EQ(list.GetTotalSize(), 0);
+
+    Fill({"W", "X", "Y"});
+    EXPECT_EQ(list.GetClipCount(), 2);
+    list.RemoveClip(1);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"W", "Y"}));
+    EXPECT_EQ(list.GetClipCount(), 1);
+    list.ClearAll();
+    EXPECT_EQ(list.GetClipCount(), -1);
+}
+
+TEST_F(ClipListTest, TotalsAddEveryClipIn64Bits)
+{
+    movies->files["a"] = {1.5, 1000, {}};
+    movies->files["b"] = {2.25, 2500, {}};
+    ASSERT_TRUE(list.AddClip("a"));
+    ASSERT_TRUE(list.AddClip("b"));
+    EXPECT_DOUBLE_EQ(list.GetTotalLength(), 3.75);
+    EXPECT_EQ(list.GetTotalSize(), 3500);
+
+    // Three clips of 1.5 GB: beyond 32 bits, still their real sum.
+    movies->files["big"] = {60, 1'500'000'000, {}};
+    list.ClearAll();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(list.AddClip("big"));
+    EXPECT_EQ(list.GetTotalSize(), 4'500'000'000);
+}
+
+TEST_F(ClipListTest, AddClipReadsTheMovieOnceAndStretchesItsMiddleFrame)
+{
+    // Left half red, right half blue, 640 x 360: the thumbnail keeps the
+    // halves side by side, stretched to 45 x 34.
+    QImage frame = Solid(640, 360, Qt::red);
+    for (int y = 0; y < 360; ++y)
+        for (int x = 320; x < 640; ++x)
+            frame.setPixelColor(x, y, Qt::blue);
+    movies->files["wide.mov"] = {8, 4096, frame};
+
+    ASSERT_TRUE(list.AddClip("wide.mov"));
+    EXPECT_DOUBLE_EQ(movies->lastPosition, 4); // the middle
+    auto c = list.GetClip(0);
+    EXPECT_EQ(c->path, "wide.mov");
+    EXPECT_EQ(c->preview.size(), QSize(45, 34));
+    EXPECT_EQ(c->preview.depth(), 32);
+    EXPECT_EQ(c->preview.pixelColor(2, 0), QColor(Qt::red));
+    EXPECT_EQ(c->preview.pixelColor(2, 33), QColor(Qt::red));
+    EXPECT_EQ(c->preview.pixelColor(42, 33), QColor(Qt::blue));
+    EXPECT_DOUBLE_EQ(c->length, 8);
+    EXPECT_EQ(c->size, 4096);
+}
+
+TEST_F(ClipListTest, AddClipCases)
+{
+    movies->files["sound.wav"] = {3, 777, {}}; // no picture
+    movies->files["a.mov"] = {1, 10, Solid(8, 8, Qt::green)};
+
+    // A movie without a picture is listed with a blank thumbnail and its
+    // own length and size.
+    ASSERT_TRUE(list.AddClip("sound.wav"));
+    auto c = list.GetClip(0);
+    EXPECT_EQ(c->preview.size(), QSize(45, 34));
+    EXPECT_EQ(c->preview.pixelColor(20, 20), QColor(Qt::white));
+    EXPECT_DOUBLE_EQ(c->length, 3);
+    EXPECT_EQ(c->size, 777);
+
+    // The same file twice gives two clips.
+    ASSERT_TRUE(list.AddClip("a.mov"));
+    ASSERT_TRUE(list.AddClip("a.mov"));
+    EXPECT_EQ(list.GetClipCount(), 2);
+
+    // Not a movie, or no thumbnail: False and the list as it was.
+    EXPECT_FALSE(list.AddClip("folder"));
+    movies->picturesFail = true;
+    EXPECT_FALSE(list.AddClip("a.mov"));
+    EXPECT_EQ(list.GetClipCount(), 2);
+}
+
+TEST_F(ClipListTest, BadIndexesAreRefused)
+{
+    Fill({"W", "X"});
+    EXPECT_THROW(list.RemoveClip(2), std::out_of_range);
+    EXPECT_THROW(list.MoveClip(0, 2), std::out_of_range);
+    EXPECT_THROW(list.MoveClip(-1, 0), std::out_of_range);
+    EXPECT_EQ(Names(list), (std::vector<std::string>{"W", "X"}));
+}
+
+} // namespace
