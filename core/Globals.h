@@ -5,6 +5,7 @@
 
 #include "core/ExportFormat.h"
 
+#include <memory>
 #include <vector>
 
 class splitClip;
@@ -13,16 +14,18 @@ class Progress;
 
 namespace Globals {
 
-// The open split window, or null. Not owning: the window owns itself, and its
-// Close event sets this to null whatever it then points to.
-inline splitClip* splitWin = nullptr;
+// The open split window, or null. Its Close event sets this to null whatever
+// it then points to (the framework holds every open window besides).
+inline std::shared_ptr<splitClip> splitWin;
 
 // The open fuse window, or null; the same rule as splitWin. The hand-over
 // after a split stores a new fuse window here in place of any earlier one.
-inline fuseClips* fuseWin = nullptr;
+inline std::shared_ptr<fuseClips> fuseWin;
 
-// The progress sheet of the current or last run; each run replaces it.
-inline Progress* progressWin = nullptr;
+// The progress sheet of the current or last run; each run replaces it and
+// nothing clears it, so it keeps the last sheet, closed or not, until the
+// next run or the end of the program.
+inline std::shared_ptr<Progress> progressWin;
 
 // The export formats of the format popups: row i of a popup is element i.
 // Filled once when the application opens, before any window exists, and

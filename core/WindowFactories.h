@@ -5,12 +5,23 @@
 // layers at link time (they build on core), so each of those layers assigns
 // its slots in a registration function of its own, which app/main.cpp calls
 // before Main(). An empty slot opens nothing: the command is simply ignored.
-// Tests assign the slots to observe what opens.
+// Tests assign the slots to observe what opens. For example:
+//
+//   // fuse/FuseWindows.cpp
+//   void RegisterFuseWindows()
+//   {
+//       WindowFactories::newFuse = [] { return ui::NewWindow<fuseClips>(); };
+//       WindowFactories::showFuse = [](fuseClips& w) { w.Show(); };
+//   }
+//
+//   // app/main.cpp, before the start routine
+//   RegisterFuseWindows();
 //
 // All slots are used on the event loop's thread only.
 #pragma once
 
 #include <functional>
+#include <memory>
 
 class splitClip;
 class fuseClips;
@@ -20,16 +31,16 @@ namespace WindowFactories {
 // Shows the start window's single instance, creating it on first use.
 inline std::function<void()> splash;
 
-// Creates a new split window (it opens when constructed) and returns it; the
-// caller stores it in Globals::splitWin. The window owns itself and clears
+// Creates a new split window (ui::NewWindow: it opens when constructed) and
+// returns it; the caller stores it in Globals::splitWin. The window clears
 // Globals::splitWin in its Close event.
-inline std::function<splitClip*()> newSplit;
-// Brings an existing split window to the front.
-inline std::function<void(splitClip*)> showSplit;
+inline std::function<std::shared_ptr<splitClip>()> newSplit;
+// Brings an existing split window to the front (Show).
+inline std::function<void(splitClip&)> showSplit;
 
 // The same for the fuse window and Globals::fuseWin.
-inline std::function<fuseClips*()> newFuse;
-inline std::function<void(fuseClips*)> showFuse;
+inline std::function<std::shared_ptr<fuseClips>()> newFuse;
+inline std::function<void(fuseClips&)> showFuse;
 
 // Shows the preferences window's single instance, creating it on first use.
 inline std::function<void()> prefs;
