@@ -1,0 +1,61 @@
+// Ownership of libav objects: one deleter template and one unique_ptr alias
+// per type. Every libav object this layer allocates lives in one of these;
+// nothing holds a raw owning pointer.
+#pragma once
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/frame.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <memory>
+#include <type_traits>
+
+namespace media {
+
+// Calls Free on the object; Free takes either T* or T** (the libav
+// functions that also clear the caller's pointer).
+template <typename T, auto Free>
+struct LibavDeleter {
+    void operator()(T* object) const noexcept
+    {
+        if (!object)
+            return;
+        if constexpr (std::is_invocable_v<decltype(Free), T**>)
+            Free(&object);
+        else
+            Free(object);
+    }
+};
+
+namespace detail {
+// An output context owns its file: close the file, then free the context.
+inline void FreeOutputContext(AVFormatContext* context)
+{
+    if (context->oformat && !(context->oformat->flags & AVFMT_NOFILE))
+        avio_closep(&context->pb);
+    avformat_free_context(context);
+}
+} // namespace detail
+
+template <typename T, auto Free>
+using LibavPtr = std::unique_ptr<T, LibavDeleter<T, Free>>;
+
+using InputContextPtr = LibavPtr<AVFormatContext, avformat_close_input>;
+using OutputContextPtr = LibavPtr<AVFormatContext, detail::FreeOutputContext>;
+using CodecContextPtr = LibavPtr<AVCodecContext, avcodec_free_context>;
+using FramePtr = LibavPtr<AVFrame, av_frame_free>;
+using PacketPtr = LibavPtr<AVPacket, av_packet_free>;
+using SwsContextPtr = LibavPtr<SwsContext, sws_freeContext>;
+using SwrContextPtr = LibavPtr<SwrContext, swr_free>;
+using AudioFifoPtr = LibavPtr<AVAudioFifo, av_audio_fifo_free>;
+using CodecParametersPtr = LibavPtr<AVCodecParameters, avcodec_parameters_free>;
+
+inline FramePtr MakeFrame() { return FramePtr(av_frame_alloc()); }
+inline PacketPtr MakePacket() { return PacketPtr(av_packet_alloc()); }
+
+} // namespace media

@@ -1,0 +1,75 @@
+// What one movie file holds, read once when it is opened: the chosen video
+// and audio streams with their codec parameters, and a packet index of each
+// (time stamps, sizes and key flags, read without decoding). The index
+// answers key-frame and data-size questions and plans frame-exact cuts.
+//
+// Immutable once built and shared by every object that works on the file.
+#pragma once
+
+#include "platform/media/LibavPtr.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace media {
+
+struct IndexedPacket {
+    int64_t pts = 0;      // presentation time, stream time base
+    int64_t dts = 0;      // decode time, stream time base
+    int64_t duration = 0; // stream time base; filled in when the file has none
+    int64_t size = 0;     // bytes
+    bool key = false;
+};
+
+struct IndexedStream {
+    int stream = -1; // index in the file, -1 when the file has none
+    AVRational timeBase{0, 1};
+    CodecParametersPtr parameters;
+    std::vector<IndexedPacket> packets; // decode order
+    std::vector<uint32_t> byPts;        // packet numbers in presentation order
+
+    bool Present() const { return stream >= 0; }
+};
+
+struct MediaIndex {
+    std::string path;
+    std::string formatName; // the demuxer's short name
+    int64_t fileSize = 0;
+    int64_t fileTime = 0; // modification time, nanoseconds; detects a changed file
+
+    IndexedStream video;
+    IndexedStream audio;
+
+    double origin = 0;   // seconds: stream time that is movie time 0
+    double duration = 0; // seconds
+    int displayWidth = 0;
+    int displayHeight = 0;
+    AVRational frameRate{0, 1}; // video frames per second, 0/1 without video
+    int64_t timeScale = 600;    // movie time units per second
+
+    // Movie time in seconds of a stream time stamp.
+    double Seconds(const IndexedStream& stream, int64_t ts) const
+    {
+        return ts * av_q2d(stream.timeBase) - origin;
+    }
+    // Movie time in time-scale units of a stream time stamp (exact rescale).
+    int64_t Units(const IndexedStream& stream, int64_t ts) const;
+
+    // The video packet shown at a movie time: the last frame (presentation
+    // order) whose time is at or before it; the first frame before the
+    // first time stamp. -1 without video.
+    int64_t VideoFrameAt(double seconds) const;
+};
+
+// Reads the file's header and every packet of its best video and audio
+// streams. Null when the file is not a movie: it does not open in
+// libavformat, holds neither video nor audio that can be decoded, or
+// holds no packet of them.
+std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path);
+
+// Size and modification time of a file, {-1, -1} when it cannot be read.
+std::pair<int64_t, int64_t> FileStamp(const std::string& path);
+
+} // namespace media

@@ -1,0 +1,244 @@
+#include "platform/media/Movie.h"
+
+#include "platform/media/LibavPtr.h"
+#include "platform/media/MediaIndex.h"
+
+extern "C" {
+#include <libavutil/imgutils.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace media {
+
+// Decodes single frames of one file's video, frame-exactly: it seeks to the
+// key frame that the wanted frame depends on and decodes forward to it, and
+// keeps going forward without a seek when the wanted frame lies ahead in
+// the same group of pictures.
+class Movie::PictureDecoder {
+public:
+    explicit PictureDecoder(const MediaIndex& index) : index_(index) {}
+
+    std::optional<RgbaImage> FrameAt(double seconds)
+    {
+        const IndexedStream& video = index_.video;
+        const int64_t wanted = index_.VideoFrameAt(seconds);
+        if (wanted < 0)
+            return std::nullopt;
+        const int64_t wantedPts = video.packets[size_t(wanted)].pts;
+        if (cached_ && cachedPts_ == wantedPts)
+            return cached_;
+        if (!Open())
+            return std::nullopt;
+
+        // The key frame at or before the wanted packet in decode order.
+        int64_t key = wanted;
+        while (key > 0 && !video.packets[size_t(key)].key)
+            --key;
+        const int64_t keyDts = video.packets[size_t(key)].dts;
+        const bool forward = decodedPts_ != AV_NOPTS_VALUE && decodedPts_ < wantedPts && lastKeyDts_ == keyDts;
+        if (!forward) {
+            if (av_seek_frame(input_.get(), video.stream, keyDts, AVSEEK_FLAG_BACKWARD) < 0)
+                av_seek_frame(input_.get(), video.stream, INT64_MIN, AVSEEK_FLAG_BACKWARD);
+            avcodec_flush_buffers(decoder_.get());
+            lastKeyDts_ = keyDts;
+            decodedPts_ = AV_NOPTS_VALUE;
+        }
+
+        bool draining = false;
+        for (;;) {
+            const int received = avcodec_receive_frame(decoder_.get(), frame_.get());
+            if (received == 0) {
+                const int64_t pts = frame_->best_effort_timestamp;
+                decodedPts_ = pts;
+                if (pts != AV_NOPTS_VALUE && pts >= wantedPts) {
+                    cached_ = Convert(*frame_);
+                    cachedPts_ = wantedPts;
+                    av_frame_unref(frame_.get());
+                    return cached_;
+                }
+                av_frame_unref(frame_.get());
+                continue;
+            }
+            if (received == AVERROR_EOF || (received != AVERROR(EAGAIN)))
+                return Fail();
+            if (draining)
+                return Fail();
+            const int read = av_read_frame(input_.get(), packet_.get());
+            if (read < 0) {
+                avcodec_send_packet(decoder_.get(), nullptr);
+                draining = true;
+                continue;
+            }
+            if (packet_->stream_index == video.stream)
+                avcodec_send_packet(decoder_.get(), packet_.get());
+            av_packet_unref(packet_.get());
+        }
+    }
+
+private:
+    bool Open()
+    {
+        if (decoder_)
+            return true;
+        AVFormatContext* raw = nullptr;
+        if (avformat_open_input(&raw, index_.path.c_str(), nullptr, nullptr) < 0)
+            return false;
+        InputContextPtr input(raw);
+        if (avformat_find_stream_info(input.get(), nullptr) < 0 || index_.video.stream >= int(input->nb_streams))
+            return false;
+        for (unsigned i = 0; i < input->nb_streams; ++i)
+            if (int(i) != index_.video.stream)
+                input->streams[i]->discard = AVDISCARD_ALL;
+        const AVCodecParameters* par = input->streams[index_.video.stream]->codecpar;
+        const AVCodec* codec = avcodec_find_decoder(par->codec_id);
+        CodecContextPtr decoder(avcodec_alloc_context3(codec));
+        if (!decoder || avcodec_parameters_to_context(decoder.get(), par) < 0)
+            return false;
+        decoder->thread_count = 0;
+        decoder->pkt_timebase = input->streams[index_.video.stream]->time_base;
+        if (avcodec_open2(decoder.get(), codec, nullptr) < 0)
+            return false;
+        input_ = std::move(input);
+        decoder_ = std::move(decoder);
+        frame_ = MakeFrame();
+        packet_ = MakePacket();
+        return true;
+    }
+
+    std::optional<RgbaImage> Fail()
+    {
+        decodedPts_ = AV_NOPTS_VALUE;
+        lastKeyDts_ = AV_NOPTS_VALUE;
+        return std::nullopt;
+    }
+
+    std::optional<RgbaImage> Convert(const AVFrame& frame)
+    {
+        RgbaImage image;
+        image.width = std::max(1, index_.displayWidth);
+        image.height = std::max(1, index_.displayHeight);
+        scaler_.reset(sws_getCachedContext(scaler_.release(), frame.width, frame.height, AVPixelFormat(frame.format),
+                                           image.width, image.height, AV_PIX_FMT_RGBA, SWS_BICUBIC, nullptr,
+                                           nullptr, nullptr));
+        if (!scaler_)
+            return std::nullopt;
+        image.pixels.resize(size_t(image.width) * image.height * 4);
+        uint8_t* planes[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
+        int strides[4] = {image.width * 4, 0, 0, 0};
+        sws_scale(scaler_.get(), frame.data, frame.linesize, 0, frame.height, planes, strides);
+        return image;
+    }
+
+    const MediaIndex& index_;
+    InputContextPtr input_;
+    CodecContextPtr decoder_;
+    SwsContextPtr scaler_;
+    FramePtr frame_;
+    PacketPtr packet_;
+    int64_t decodedPts_ = AV_NOPTS_VALUE;
+    int64_t lastKeyDts_ = AV_NOPTS_VALUE;
+    std::optional<RgbaImage> cached_;
+    int64_t cachedPts_ = AV_NOPTS_VALUE;
+};
+
+Movie::Movie(std::shared_ptr<const MediaIndex> index, std::string path)
+    : index_(std::move(index)), path_(std::move(path))
+{
+}
+
+Movie::~Movie() = default;
+
+double Movie::Duration() const { return index_ ? index_->duration : 0.0; }
+int Movie::MovieWidth() const { return index_ && index_->video.Present() ? index_->displayWidth : 0; }
+int Movie::MovieHeight() const { return index_ && index_->video.Present() ? index_->displayHeight : 0; }
+bool Movie::HasVideo() const { return index_ && index_->video.Present(); }
+bool Movie::HasAudio() const { return index_ && index_->audio.Present(); }
+
+void Movie::SetPosition(double seconds)
+{
+    if (!(seconds > 0))
+        seconds = 0;
+    position_ = std::min(seconds, Duration());
+}
+
+std::optional<RgbaImage> Movie::Picture()
+{
+    if (!HasVideo())
+        return std::nullopt;
+    if (!decoder_)
+        decoder_ = std::make_unique<PictureDecoder>(*index_);
+    return decoder_->FrameAt(position_);
+}
+
+int64_t Movie::TimeScale() const { return index_ ? index_->timeScale : 600; }
+
+int64_t Movie::TimeDuration() const
+{
+    // Rounded up, so that DataSize(0, TimeDuration()) spans every packet.
+    return int64_t(std::ceil(Duration() * double(TimeScale()) - 1e-6));
+}
+
+int64_t Movie::DataSize(int64_t start, int64_t duration) const
+{
+    if (!index_ || duration <= 0)
+        return 0;
+    const int64_t end = start + duration;
+    int64_t bytes = 0;
+    for (const IndexedStream* stream : {&index_->video, &index_->audio})
+        for (const IndexedPacket& p : stream->packets) {
+            const int64_t t = index_->Units(*stream, p.pts);
+            if (t >= start && t < end)
+                bytes += p.size;
+        }
+    return bytes;
+}
+
+bool Movie::NextKeyFrame(int64_t& time, int64_t& duration) const
+{
+    if (!HasVideo())
+        return false;
+    const IndexedStream& video = index_->video;
+    for (uint32_t n : video.byPts) {
+        const IndexedPacket& p = video.packets[n];
+        if (!p.key)
+            continue;
+        const int64_t t = index_->Units(video, p.pts);
+        if (t >= time) {
+            time = t;
+            duration = index_->Units(video, p.pts + p.duration) - t;
+            return true;
+        }
+    }
+    time = -1;
+    return true;
+}
+
+std::vector<double> Movie::KeyFrameTimes() const
+{
+    std::vector<double> times;
+    if (!HasVideo())
+        return times;
+    for (uint32_t n : index_->video.byPts)
+        if (index_->video.packets[n].key)
+            times.push_back(index_->Seconds(index_->video, index_->video.packets[n].pts));
+    return times;
+}
+
+std::vector<MovieSegment> Movie::Timeline() const
+{
+    if (!index_ || index_->duration <= 0)
+        return {};
+    return {MovieSegment{index_, 0.0, index_->duration}};
+}
+
+std::shared_ptr<Movie> OpenAsMovie(const std::string& path)
+{
+    auto index = BuildMediaIndex(path);
+    if (!index)
+        return nullptr;
+    return std::make_shared<Movie>(std::move(index), path);
+}
+
+} // namespace media

@@ -1,0 +1,231 @@
+#include "platform/media/EditableMovie.h"
+#include "platform/media/MediaIndex.h"
+#include "platform/media/Movie.h"
+#include "support/TestMovies.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+using namespace media;
+using namespace testmovies;
+
+namespace {
+
+struct Kind {
+    const char* name;
+    MovieSpec spec;
+    const char* file;
+};
+
+std::vector<Kind> Kinds()
+{
+    return {{"h264-aac-mp4", H264Aac(2.0), "a.mp4"},
+            {"mpeg4-mp3-avi", Mpeg4Mp3(3.0), "b.avi"},
+            {"video-only", VideoOnly(1.2), "c.mp4"},
+            {"audio-only", AudioOnly(1.5), "d.m4a"}};
+}
+
+TEST(Movie, OpensEachKindWithItsDurationSizeAndStreams)
+{
+    TempFolder folder;
+    for (const Kind& kind : Kinds()) {
+        SCOPED_TRACE(kind.name);
+        const std::string path = folder.File(kind.file);
+        ASSERT_TRUE(MakeMovie(path, kind.spec));
+        auto movie = OpenAsMovie(path);
+        ASSERT_TRUE(movie);
+        const bool video = !kind.spec.videoEncoder.empty();
+        const bool audio = !kind.spec.audioEncoder.empty();
+        EXPECT_NEAR(movie->Duration(), kind.spec.seconds, video ? 1.0 / kind.spec.fps + 0.03 : 0.05);
+        EXPECT_EQ(movie->HasVideo(), video);
+        EXPECT_EQ(movie->HasAudio(), audio);
+        EXPECT_EQ(movie->MovieWidth(), video ? 160 : 0);
+        EXPECT_EQ(movie->MovieHeight(), video ? 120 : 0);
+        EXPECT_NEAR(double(movie->TimeDuration()) / double(movie->TimeScale()), movie->Duration(), 1.0 / movie->TimeScale());
+        // Every byte of media lies somewhere in the whole span, and the
+        // halves add up to it.
+        const int64_t whole = movie->DataSize(0, movie->TimeDuration());
+        const int64_t half = movie->TimeDuration() / 2;
+        EXPECT_GT(whole, 0);
+        EXPECT_LT(whole, int64_t(std::filesystem::file_size(path)));
+        EXPECT_EQ(movie->DataSize(0, half) + movie->DataSize(half, movie->TimeDuration() - half), whole);
+        EXPECT_EQ(movie->DataSize(0, 0), 0);
+
+        auto editable = OpenEditableMovie(path);
+        ASSERT_TRUE(editable);
+        EXPECT_DOUBLE_EQ(editable->Duration(), movie->Duration());
+    }
+}
+
+TEST(Movie, RejectsWhatIsNotAMovie)
+{
+    TempFolder folder;
+    std::filesystem::create_directory(folder.File("folder.mp4"));
+    ASSERT_TRUE(WriteFile(folder.File("notes.txt"), "Clip one\t00:00:01:00\nClip two\t00:00:02:00\n"));
+    ASSERT_TRUE(WriteFile(folder.File("empty.mp4"), ""));
+    std::string noise;
+    for (int i = 0; i < 50000; ++i)
+        noise.push_back(char((i * 2654435761u) >> 13));
+    ASSERT_TRUE(WriteFile(folder.File("noise.mov"), noise));
+    ASSERT_TRUE(MakeDamagedFile(folder.File("damaged.mp4")));
+    // A whole movie cut off after its first kilobytes (index at the end).
+    ASSERT_TRUE(MakeMovie(folder.File("whole.mp4"), H264Aac(1.0)));
+    std::filesystem::copy_file(folder.File("whole.mp4"), folder.File("cut.mp4"));
+    std::filesystem::resize_file(folder.File("cut.mp4"), 3000);
+
+    for (const char* name : {"folder.mp4", "notes.txt", "empty.mp4", "noise.mov", "damaged.mp4", "cut.mp4", "missing.mp4"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(OpenAsMovie(folder.File(name)));
+        EXPECT_FALSE(OpenEditableMovie(folder.File(name)));
+    }
+}
+
+TEST(Movie, PictureIsTheExactFrameAtThePosition)
+{
+    TempFolder folder;
+    MovieSpec reordered = H264Aac(2.0);
+    reordered.bFrames = true;
+    const std::vector<std::pair<const char*, MovieSpec>> specs = {
+        {"h264", H264Aac(2.0)}, {"h264-bframes", reordered}, {"mpeg4-avi", Mpeg4Mp3(3.0)}};
+    for (const auto& [name, spec] : specs) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(std::string(name) + "." + (spec.container == "avi" ? "avi" : "mp4"));
+        ASSERT_TRUE(MakeMovie(path, spec));
+        auto movie = OpenAsMovie(path);
+        ASSERT_TRUE(movie);
+        // Between key frames, forwards, backwards, the first and the last frame.
+        for (int frame : {17, 5, 13, 14, 0, 29, spec.fps * int(spec.seconds) - 1}) {
+            SCOPED_TRACE(frame);
+            movie->SetPosition((frame + 0.5) / spec.fps);
+            auto picture = movie->Picture();
+            ASSERT_TRUE(picture);
+            EXPECT_EQ(picture->width, 160);
+            EXPECT_EQ(picture->height, 120);
+            EXPECT_EQ(FrameNumberOf(*picture), frame);
+        }
+    }
+    auto audio = folder.File("sound.m4a");
+    ASSERT_TRUE(MakeMovie(audio, AudioOnly(1.0)));
+    EXPECT_FALSE(OpenAsMovie(audio)->Picture());
+}
+
+TEST(Movie, PositionStaysWithinTheMovie)
+{
+    TempFolder folder;
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(1.0)));
+    auto movie = OpenAsMovie(folder.File("a.mp4"));
+    ASSERT_TRUE(movie);
+    movie->SetPosition(-3);
+    EXPECT_EQ(movie->Position(), 0);
+    movie->SetPosition(99);
+    EXPECT_EQ(movie->Position(), movie->Duration());
+    movie->SetPosition(0.5);
+    EXPECT_EQ(movie->Position(), 0.5);
+}
+
+TEST(Movie, NextKeyFrameAnswersInTimeScaleUnits)
+{
+    TempFolder folder;
+    const std::vector<std::pair<const char*, MovieSpec>> specs = {{"mp4", H264Aac(2.0)}, {"avi", Mpeg4Mp3(3.0)}};
+    for (const auto& [name, spec] : specs) {
+        SCOPED_TRACE(name);
+        const std::string path = folder.File(std::string("k.") + name);
+        ASSERT_TRUE(MakeMovie(path, spec));
+        auto movie = OpenAsMovie(path);
+        ASSERT_TRUE(movie);
+        const int64_t scale = movie->TimeScale();
+        const int64_t frame = scale / spec.fps;
+        ASSERT_EQ(frame * spec.fps, scale) << "a frame lasts a whole number of units";
+        const int frames = int(spec.seconds * spec.fps);
+
+        struct Case {
+            int64_t from;
+            int64_t time;
+        };
+        const int64_t gop = spec.gop * frame;
+        const int64_t lastKey = ((frames - 1) / spec.gop) * gop;
+        const std::vector<Case> cases = {
+            {0, 0}, {1, gop}, {gop, gop}, {gop + 1, 2 * gop}, {lastKey, lastKey}, {lastKey + 1, -1}, {1 << 30, -1}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.from);
+            int64_t time = c.from, duration = 0;
+            EXPECT_TRUE(movie->NextKeyFrame(time, duration));
+            EXPECT_EQ(time, c.time);
+            if (c.time >= 0) {
+                EXPECT_EQ(duration, frame);
+            }
+        }
+        std::vector<double> expected;
+        for (int n = 0; n < frames; n += spec.gop)
+            expected.push_back(double(n) / spec.fps);
+        const auto keys = movie->KeyFrameTimes();
+        ASSERT_EQ(keys.size(), expected.size());
+        for (size_t i = 0; i < keys.size(); ++i)
+            EXPECT_NEAR(keys[i], expected[i], 1e-6);
+    }
+    ASSERT_TRUE(MakeMovie(folder.File("s.m4a"), AudioOnly(1.0)));
+    auto sound = OpenAsMovie(folder.File("s.m4a"));
+    int64_t time = 0, duration = 7;
+    EXPECT_FALSE(sound->NextKeyFrame(time, duration));
+    EXPECT_EQ(time, 0);
+    EXPECT_EQ(duration, 7);
+}
+
+TEST(EditableMovie, CreateAppendAndSum)
+{
+    TempFolder folder;
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(2.0)));
+    ASSERT_TRUE(MakeMovie(folder.File("b.avi"), Mpeg4Mp3(3.0)));
+    auto a = OpenAsMovie(folder.File("a.mp4"));
+    auto b = OpenEditableMovie(folder.File("b.avi"));
+    ASSERT_TRUE(a && b);
+
+    const std::string target = folder.File("out.mov");
+    auto movie = CreateMovie(target);
+    ASSERT_TRUE(movie);
+    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_EQ(movie->Duration(), 0);
+    EXPECT_FALSE(movie->HasVideo());
+
+    EXPECT_TRUE(movie->AppendMovieSegment(*a, 0.5, 1.0, false));
+    EXPECT_TRUE(movie->AppendMovieSegment(*b, 0, b->Duration(), false));
+    EXPECT_TRUE(movie->AppendMovieSegment(*a, 1.5, 5.0, false)); // clipped at the end of a
+    EXPECT_FALSE(movie->AppendMovieSegment(*a, 7.0, 1.0, false)); // nothing of a there
+    ASSERT_EQ(movie->Segments().size(), 3u);
+    EXPECT_NEAR(movie->Duration(), 1.0 + b->Duration() + (a->Duration() - 1.5), 1e-9);
+    EXPECT_EQ(movie->MovieWidth(), 160);
+    EXPECT_EQ(movie->Segments()[1].source->path, folder.File("b.avi"));
+
+    // A span of an edited movie appends the sources' spans, not the edit.
+    auto twice = CreateMovie(folder.File("twice.mov"));
+    ASSERT_TRUE(twice->AppendMovieSegment(*movie, 0.75, 0.5, false));
+    ASSERT_EQ(twice->Segments().size(), 2u);
+    EXPECT_NEAR(twice->Segments()[0].start, 1.25, 1e-9);
+    EXPECT_NEAR(twice->Segments()[0].length, 0.25, 1e-9);
+    EXPECT_NEAR(twice->Segments()[1].start, 0.0, 1e-9);
+    EXPECT_NEAR(twice->Duration(), 0.5, 1e-9);
+
+    // The picture of the edited line comes from the source at that point.
+    movie->SetPosition(0.5 + 0.01); // a at 1.01 s: frame 25
+    auto picture = movie->Picture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(FrameNumberOf(*picture), 25);
+}
+
+TEST(EditableMovie, CreateMovieFailsWhereNoFileCanBeMadeAndKeepsAnExistingFile)
+{
+    TempFolder folder;
+    EXPECT_FALSE(CreateMovie(folder.File("no/such/folder/out.mov")));
+    EXPECT_FALSE(CreateMovie(folder.Path()));
+    EXPECT_FALSE(CreateMovie(""));
+
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(1.0)));
+    const auto size = std::filesystem::file_size(folder.File("a.mp4"));
+    ASSERT_TRUE(CreateMovie(folder.File("a.mp4")));
+    EXPECT_EQ(std::filesystem::file_size(folder.File("a.mp4")), size);
+    EXPECT_TRUE(OpenAsMovie(folder.File("a.mp4")));
+}
+
+} // namespace

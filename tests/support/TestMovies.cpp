@@ -1,0 +1,290 @@
+#include "support/TestMovies.h"
+
+#include "platform/media/LibavPtr.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace testmovies {
+
+using namespace media;
+
+namespace {
+
+struct Track {
+    CodecContextPtr codec;
+    AVStream* stream = nullptr;
+};
+
+bool OpenTrack(AVFormatContext* output, const std::string& encoderName, const MovieSpec& spec, bool video,
+               Track& track)
+{
+    const AVCodec* encoder = avcodec_find_encoder_by_name(encoderName.c_str());
+    if (!encoder)
+        return false;
+    track.codec.reset(avcodec_alloc_context3(encoder));
+    AVCodecContext* c = track.codec.get();
+    if (video) {
+        c->width = spec.width;
+        c->height = spec.height;
+        c->time_base = AVRational{1, spec.fps};
+        c->framerate = AVRational{spec.fps, 1};
+        c->gop_size = spec.gop;
+        c->keyint_min = spec.gop;
+        c->max_b_frames = spec.bFrames ? 2 : 0;
+        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->bit_rate = 400000;
+        // The frames differ a lot from one another; no extra key frames.
+        av_opt_set_int(c, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
+        if (encoderName == "libx264") {
+            av_opt_set(c->priv_data, "preset", "veryfast", 0);
+            av_opt_set(c->priv_data, "x264-params", "scenecut=0", 0);
+            c->bit_rate = 0;
+            av_opt_set(c->priv_data, "crf", "18", 0);
+        }
+    } else {
+        c->sample_rate = spec.sampleRate;
+        av_channel_layout_default(&c->ch_layout, spec.channels);
+        c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        c->time_base = AVRational{1, spec.sampleRate};
+        c->bit_rate = 96000;
+    }
+    if (output->oformat->flags & AVFMT_GLOBALHEADER)
+        c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    if (avcodec_open2(c, encoder, nullptr) < 0)
+        return false;
+    track.stream = avformat_new_stream(output, nullptr);
+    if (!track.stream)
+        return false;
+    track.stream->time_base = c->time_base;
+    return avcodec_parameters_from_context(track.stream->codecpar, c) >= 0;
+}
+
+bool Drain(AVFormatContext* output, Track& track, const AVFrame* frame)
+{
+    if (avcodec_send_frame(track.codec.get(), frame) < 0)
+        return false;
+    PacketPtr packet = MakePacket();
+    for (;;) {
+        const int r = avcodec_receive_packet(track.codec.get(), packet.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return true;
+        if (r < 0)
+            return false;
+        if (packet->duration <= 0 && track.codec->codec_type == AVMEDIA_TYPE_VIDEO)
+            packet->duration = 1; // one frame: the MP4 muxer needs it for the last sample
+        av_packet_rescale_ts(packet.get(), track.codec->time_base, track.stream->time_base);
+        packet->stream_index = track.stream->index;
+        if (av_interleaved_write_frame(output, packet.get()) < 0)
+            return false;
+    }
+}
+
+void PaintFrame(AVFrame* frame, int number)
+{
+    av_frame_make_writable(frame);
+    const int low = FrameLevel(number % 16), high = FrameLevel((number / 16) % 16);
+    for (int y = 0; y < frame->height; ++y)
+        for (int x = 0; x < frame->width; ++x)
+            frame->data[0][y * frame->linesize[0] + x] = uint8_t(x < frame->width / 2 ? low : high);
+    for (int p = 1; p < 3; ++p)
+        for (int y = 0; y < frame->height / 2; ++y)
+            for (int x = 0; x < frame->width / 2; ++x)
+                frame->data[p][y * frame->linesize[p] + x] = 128;
+}
+
+void FillTone(AVFrame* frame, int64_t firstSample, int rate)
+{
+    av_frame_make_writable(frame);
+    const int channels = frame->ch_layout.nb_channels;
+    for (int i = 0; i < frame->nb_samples; ++i) {
+        const double v = 0.3 * std::sin(2 * M_PI * 440.0 * double(firstSample + i) / rate);
+        for (int ch = 0; ch < channels; ++ch) {
+            switch (frame->format) {
+            case AV_SAMPLE_FMT_FLTP: reinterpret_cast<float*>(frame->data[ch])[i] = float(v); break;
+            case AV_SAMPLE_FMT_S16P: reinterpret_cast<int16_t*>(frame->data[ch])[i] = int16_t(v * 32767); break;
+            case AV_SAMPLE_FMT_S16: reinterpret_cast<int16_t*>(frame->data[0])[i * channels + ch] = int16_t(v * 32767); break;
+            case AV_SAMPLE_FMT_S32P: reinterpret_cast<int32_t*>(frame->data[ch])[i] = int32_t(v * 2147483647.0); break;
+            case AV_SAMPLE_FMT_FLT: reinterpret_cast<float*>(frame->data[0])[i * channels + ch] = float(v); break;
+            default: break;
+            }
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+// libav's messages would bury the test output.
+const bool quiet = [] {
+    av_log_set_level(AV_LOG_ERROR);
+    return true;
+}();
+} // namespace
+
+int FrameLevel(int digit) { return 16 + digit * 13; }
+
+int FrameNumberOf(const media::RgbaImage& image)
+{
+    if (image.width < 4 || image.height < 2)
+        return -1;
+    auto digit = [&](int x) {
+        const uint8_t* p = image.Pixel(x, image.height / 2);
+        const double grey = (p[0] + p[1] + p[2]) / 3.0;
+        const double y = 16 + grey * 219.0 / 255.0; // full-range RGB back to video levels
+        const int d = int(std::lround((y - 16) / 13.0));
+        return (std::abs(y - FrameLevel(d)) <= 5 && d >= 0 && d < 16) ? d : -1;
+    };
+    const int low = digit(image.width / 4), high = digit(image.width * 3 / 4);
+    return low < 0 || high < 0 ? -1 : high * 16 + low;
+}
+
+bool MakeMovie(const std::string& path, const MovieSpec& spec)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_alloc_output_context2(&raw, nullptr, spec.container.c_str(), path.c_str()) < 0)
+        return false;
+    OutputContextPtr output(raw);
+    Track video, audio;
+    if (!spec.videoEncoder.empty() && !OpenTrack(output.get(), spec.videoEncoder, spec, true, video))
+        return false;
+    if (!spec.audioEncoder.empty() && !OpenTrack(output.get(), spec.audioEncoder, spec, false, audio))
+        return false;
+    if (avio_open(&output->pb, path.c_str(), AVIO_FLAG_WRITE) < 0)
+        return false;
+    // The AVI muxer's own shift for the MP3 encoder's negative start
+    // moves every video frame after the first by one frame; keep the
+    // encoders' times as they are.
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "avoid_negative_ts", "disabled", 0);
+    const int header = avformat_write_header(output.get(), &options);
+    av_dict_free(&options);
+    if (header < 0)
+        return false;
+
+    const int64_t frames = std::llround(spec.seconds * spec.fps);
+    const int64_t samples = std::llround(spec.seconds * spec.sampleRate);
+    FramePtr picture, sound;
+    if (video.codec) {
+        picture = MakeFrame();
+        picture->format = video.codec->pix_fmt;
+        picture->width = spec.width;
+        picture->height = spec.height;
+        av_frame_get_buffer(picture.get(), 0);
+    }
+    if (audio.codec) {
+        sound = MakeFrame();
+        sound->format = audio.codec->sample_fmt;
+        av_channel_layout_copy(&sound->ch_layout, &audio.codec->ch_layout);
+        sound->sample_rate = spec.sampleRate;
+        sound->nb_samples = audio.codec->frame_size > 0 ? audio.codec->frame_size : 1024;
+        av_frame_get_buffer(sound.get(), 0);
+    }
+    // Interleave by time: whichever stream is behind gets the next frame.
+    int64_t frame = 0, sample = 0;
+    for (;;) {
+        const bool videoLeft = video.codec && frame < frames;
+        const bool audioLeft = audio.codec && sample < samples;
+        if (!videoLeft && !audioLeft)
+            break;
+        const bool takeVideo =
+            videoLeft && (!audioLeft || double(frame) / spec.fps <= double(sample) / spec.sampleRate);
+        if (takeVideo) {
+            PaintFrame(picture.get(), spec.firstFrame + int(frame));
+            picture->pts = frame++;
+            if (!Drain(output.get(), video, picture.get()))
+                return false;
+        } else {
+            const int n = int(std::min<int64_t>(sound->nb_samples, samples - sample));
+            const int caps = audio.codec->codec->capabilities;
+            if (n < sound->nb_samples && (caps & (AV_CODEC_CAP_VARIABLE_FRAME_SIZE | AV_CODEC_CAP_SMALL_LAST_FRAME)))
+                sound->nb_samples = n;
+            FillTone(sound.get(), sample, spec.sampleRate);
+            sound->pts = sample;
+            sample += n;
+            if (!Drain(output.get(), audio, sound.get()))
+                return false;
+        }
+    }
+    if ((video.codec && !Drain(output.get(), video, nullptr)) || (audio.codec && !Drain(output.get(), audio, nullptr)))
+        return false;
+    return av_write_trailer(output.get()) >= 0;
+}
+
+MovieSpec H264Aac(double seconds)
+{
+    MovieSpec spec;
+    spec.seconds = seconds;
+    return spec;
+}
+
+MovieSpec Mpeg4Mp3(double seconds)
+{
+    MovieSpec spec;
+    spec.container = "avi";
+    spec.videoEncoder = "mpeg4";
+    spec.audioEncoder = "libmp3lame";
+    spec.fps = 10;
+    spec.gop = 12;
+    spec.seconds = seconds;
+    return spec;
+}
+
+MovieSpec VideoOnly(double seconds)
+{
+    MovieSpec spec;
+    spec.audioEncoder.clear();
+    spec.seconds = seconds;
+    return spec;
+}
+
+MovieSpec AudioOnly(double seconds)
+{
+    MovieSpec spec;
+    spec.videoEncoder.clear();
+    spec.container = "mp4";
+    spec.seconds = seconds;
+    return spec;
+}
+
+bool WriteFile(const std::string& path, const std::string& bytes)
+{
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), std::streamsize(bytes.size()));
+    return bool(out);
+}
+
+bool MakeDamagedFile(const std::string& path)
+{
+    // An "ftyp" box, then a box header that claims more than the file holds,
+    // then noise.
+    std::string bytes("\x00\x00\x00\x18" "ftypisom\x00\x00\x02\x00" "isomiso2", 24);
+    bytes += std::string("\x7f\xff\xff\xf0" "moov", 8);
+    for (int i = 0; i < 4000; ++i)
+        bytes.push_back(char((i * 7919 + 13) & 0xff));
+    return WriteFile(path, bytes);
+}
+
+TempFolder::TempFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "corvantel-test-XXXXXX").string();
+    if (char* made = mkdtemp(pattern.data()))
+        path_ = made;
+}
+
+TempFolder::~TempFolder()
+{
+    std::error_code ignored;
+    if (!path_.empty())
+        std::filesystem::remove_all(path_, ignored);
+}
+
+} // namespace testmovies

@@ -1,0 +1,72 @@
+// Small movies for tests, made through libav in a temporary folder.
+//
+// Every video frame carries its own number in its picture: the left half of
+// the frame is grey level FrameLevel(n % 16), the right half FrameLevel(n /
+// 16), so FrameNumberOf() reads the number of a decoded frame back (frames
+// 0 .. 255) even after lossy coding. Sound is a steady sine tone.
+//
+// Usage:
+//   TempFolder folder;
+//   MovieSpec spec;             // 2 s of 160x120 H.264 at 25 fps, GOP 12, AAC, in MP4
+//   spec.seconds = 3;
+//   std::string path = folder.File("a.mp4");
+//   ASSERT_TRUE(MakeMovie(path, spec));
+#pragma once
+
+#include "platform/media/RgbaImage.h"
+
+#include <string>
+
+namespace testmovies {
+
+struct MovieSpec {
+    std::string container = "mp4";      // libavformat muxer name
+    std::string videoEncoder = "libx264"; // empty: no video
+    std::string audioEncoder = "aac";   // empty: no sound
+    int width = 160;
+    int height = 120;
+    int fps = 25;
+    int gop = 12;          // a key frame every `gop` frames
+    bool bFrames = false;  // H.264 and MPEG-4 with reordered B-frames
+    double seconds = 2.0;
+    int firstFrame = 0;    // number carried by the first frame
+    int sampleRate = 44100;
+    int channels = 2;
+};
+
+// Writes the movie; false when libav cannot.
+bool MakeMovie(const std::string& path, const MovieSpec& spec);
+
+// Presets used across tests.
+MovieSpec H264Aac(double seconds = 2.0);   // MP4: H.264 + AAC, 25 fps
+MovieSpec Mpeg4Mp3(double seconds = 2.0);  // AVI: MPEG-4 part 2 + MP3, 10 fps
+MovieSpec VideoOnly(double seconds = 2.0); // MP4: H.264 only
+MovieSpec AudioOnly(double seconds = 2.0); // M4A (MP4 muxer): AAC only
+
+// A file that starts like an MP4 movie but whose structure is garbage.
+bool MakeDamagedFile(const std::string& path);
+// Writes the bytes as a file.
+bool WriteFile(const std::string& path, const std::string& bytes);
+
+// Grey level used for the digit value 0 .. 15 of a frame number.
+int FrameLevel(int digit);
+// The frame number carried by a picture, -1 when it carries none.
+int FrameNumberOf(const media::RgbaImage& image);
+
+// A fresh folder under the system's temporary folder, removed with its
+// content when the object goes.
+class TempFolder {
+public:
+    TempFolder();
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    const std::string& Path() const { return path_; }
+    std::string File(const std::string& name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+} // namespace testmovies

@@ -1,0 +1,137 @@
+// corvantel-media: the media layer from the command line.
+//
+//   corvantel-media probe FILE
+//   corvantel-media formats
+//   corvantel-media export --format NAME --out FILE --segment SRC START LENGTH [--segment ...]
+//   corvantel-media frame FILE SECONDS OUT.png
+//
+// Results are JSON on standard output; exit 0 on success, 1 when the work
+// failed, 2 for bad arguments or a file that is not a movie.
+#include "platform/media/Movie.h"
+
+#include <QImage>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+[[maybe_unused]] std::string Quote(const std::string& text)
+{
+    std::string out = "\"";
+    for (unsigned char c : text) {
+        switch (c) {
+        case '"': out += "\\\""; break;
+        case '\\': out += "\\\\"; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20) {
+                char buffer[8];
+                std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+                out += buffer;
+            } else {
+                out += char(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+std::string Number(double value)
+{
+    if (!std::isfinite(value))
+        return "null";
+    char buffer[64];
+    std::snprintf(buffer, sizeof buffer, "%.6f", value);
+    std::string text = buffer;
+    while (text.size() > 1 && text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text.pop_back();
+    return text;
+}
+
+int Usage()
+{
+    std::fprintf(stderr,
+                 "usage: corvantel-media probe FILE\n"
+                 "       corvantel-media formats\n"
+                 "       corvantel-media export --format NAME --out FILE --segment SRC START LENGTH [--segment ...]\n"
+                 "       corvantel-media frame FILE SECONDS OUT.png\n");
+    return 2;
+}
+
+bool ParseSeconds(const std::string& text, double& value)
+{
+    char* end = nullptr;
+    value = std::strtod(text.c_str(), &end);
+    return !text.empty() && end && *end == '\0' && std::isfinite(value) && value >= 0;
+}
+
+int Probe(const std::string& path)
+{
+    auto movie = media::OpenAsMovie(path);
+    if (!movie) {
+        std::fprintf(stderr, "%s: not a movie\n", path.c_str());
+        return 2;
+    }
+    std::ostringstream out;
+    out << "{\"duration\": " << Number(movie->Duration()) << ", \"width\": " << movie->MovieWidth()
+        << ", \"height\": " << movie->MovieHeight() << ", \"timeScale\": " << movie->TimeScale()
+        << ", \"timeDuration\": " << movie->TimeDuration()
+        << ", \"dataSize\": " << movie->DataSize(0, movie->TimeDuration())
+        << ", \"hasVideo\": " << (movie->HasVideo() ? "true" : "false")
+        << ", \"hasAudio\": " << (movie->HasAudio() ? "true" : "false") << ", \"keyFrames\": [";
+    const auto keys = movie->KeyFrameTimes();
+    for (size_t i = 0; i < keys.size(); ++i)
+        out << (i ? ", " : "") << Number(keys[i]);
+    out << "]}\n";
+    std::fputs(out.str().c_str(), stdout);
+    return 0;
+}
+
+int Frame(const std::string& path, const std::string& secondsText, const std::string& outPath)
+{
+    double seconds = 0;
+    if (!ParseSeconds(secondsText, seconds))
+        return Usage();
+    auto movie = media::OpenAsMovie(path);
+    if (!movie) {
+        std::fprintf(stderr, "%s: not a movie\n", path.c_str());
+        return 2;
+    }
+    movie->SetPosition(seconds);
+    auto picture = movie->Picture();
+    if (!picture) {
+        std::fprintf(stderr, "%s: no picture at %s\n", path.c_str(), secondsText.c_str());
+        return 1;
+    }
+    QImage image(picture->pixels.data(), picture->width, picture->height, picture->width * 4,
+                 QImage::Format_RGBA8888);
+    if (!image.save(QString::fromStdString(outPath), "PNG")) {
+        std::fprintf(stderr, "%s: cannot be written\n", outPath.c_str());
+        return 1;
+    }
+    return 0;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return Usage();
+    const std::string& command = args[0];
+    if (command == "probe" && args.size() == 2)
+        return Probe(args[1]);
+    if (command == "frame" && args.size() == 4)
+        return Frame(args[1], args[2], args[3]);
+    return Usage();
+}
