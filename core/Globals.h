@@ -8,6 +8,10 @@
 #include <memory>
 #include <vector>
 
+namespace media {
+class Movie;
+}
+
 class splitClip;
 class fuseClips;
 class Progress;
@@ -31,5 +35,10 @@ inline std::shared_ptr<Progress> progressWin;
 // Filled once when the application opens, before any window exists, and
 // never changed afterwards.
 inline std::vector<ExportFormat> ExporterTypes;
+
+// The movie's frame rate in frames per second: its time scale divided by the
+// duration of the video sample that follows the first one; 29.97 when the
+// movie cannot tell (no video, no key frame, no usable duration).
+double calcFPS(const media::Movie& movie);
 
 } // namespace Globals
