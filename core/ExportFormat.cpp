@@ -1,20 +1,13 @@
 #include "core/ExportFormat.h"
 
+#include "platform/ui/EventLoop.h"
+
 #include <utility>
 
 ExportFormat::ExportFormat(std::string title, std::string fileType, std::string creator, std::string extension)
     : FileType(std::move(fileType)), Creator(std::move(creator)), Extension(std::move(extension)), Title(std::move(title))
 {
 }
-
-namespace {
-
-void yieldToEventLoop()
-{
-    // Placeholder until the platform's cooperative yield is available.
-}
-
-} // namespace
 
 void BuildExporterTypes(std::vector<ExportFormat>& table,
                         const std::function<std::optional<ExportComponent>()>& next)
@@ -41,7 +34,7 @@ void BuildExporterTypes(std::vector<ExportFormat>& table,
     for (auto component = next(); component; component = next()) {
         bool listed = false;
         for (const ExportFormat& row : table) {
-            yieldToEventLoop();
+            ui::YieldToEventLoop();
             if (row.Title == component->name) {
                 listed = true;
                 break;
@@ -49,6 +42,6 @@ void BuildExporterTypes(std::vector<ExportFormat>& table,
         }
         if (!listed)
             table.emplace_back(component->name, component->subType, component->manufacturer, "");
-        yieldToEventLoop();
+        ui::YieldToEventLoop();
     }
 }

@@ -11,7 +11,7 @@
 //   void RegisterFuseWindows()
 //   {
 //       WindowFactories::newFuse = [] { return ui::NewWindow<fuseClips>(); };
-//       WindowFactories::showFuse = [](fuseClips& w) { w.Show(); };
+//       WindowFactories::showFuse = [](const std::shared_ptr<fuseClips>& w) { w->Show(); };
 //   }
 //
 //   // app/main.cpp, before the start routine
@@ -36,11 +36,11 @@ inline std::function<void()> splash;
 // Globals::splitWin in its Close event.
 inline std::function<std::shared_ptr<splitClip>()> newSplit;
 // Brings an existing split window to the front (Show).
-inline std::function<void(splitClip&)> showSplit;
+inline std::function<void(const std::shared_ptr<splitClip>&)> showSplit;
 
 // The same for the fuse window and Globals::fuseWin.
 inline std::function<std::shared_ptr<fuseClips>()> newFuse;
-inline std::function<void(fuseClips&)> showFuse;
+inline std::function<void(const std::shared_ptr<fuseClips>&)> showFuse;
 
 // Shows the preferences window's single instance, creating it on first use.
 inline std::function<void()> prefs;
