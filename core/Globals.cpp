@@ -1,6 +1,8 @@
 #include "core/Globals.h"
 
+#include "core/Preferences.h"
 #include "platform/media/Movie.h"
+#include "platform/ui/Text.h"
 
 namespace Globals {
 
@@ -21,6 +23,34 @@ double calcFPS(const media::Movie& movie)
     if (duration <= 0)
         return unknown;
     return ts / static_cast<double>(duration);
+}
+
+std::string calcLength(double seconds, double fps)
+{
+    std::int32_t hours = 0;
+    std::int32_t minutes = 0;
+    double s = seconds;
+    if (seconds >= 60) {
+        const double frac = seconds - ui::Floor(seconds);
+        minutes = ui::ToInt32(seconds / 60);
+        s = ui::ToInt32(seconds) % 60 + frac;
+        if (minutes >= 60) {
+            hours = minutes / 60;
+            minutes = minutes % 60;
+        }
+    }
+    if (Preferences::LoadBool("fractions"))
+        return ui::Format(hours, "00\\:") + ui::Format(minutes, "00\\:") + ui::Format(s, "00.00");
+    const std::int32_t frame = ui::ToInt32((s - ui::Floor(s)) * fps);
+    return ui::Format(hours, "00\\:") + ui::Format(minutes, "00\\:") + ui::Format(ui::Floor(s), "00\\:") + ui::Format(frame, "00");
+}
+
+std::string calcSize(std::int64_t bytes)
+{
+    const std::int64_t kb = bytes / 1024;
+    if (kb > 1024)
+        return ui::Format(static_cast<double>(kb) / 1024, "###,###.##") + " MB";
+    return ui::Format(static_cast<double>(kb), "###,###") + " KB";
 }
 
 } // namespace Globals

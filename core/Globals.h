@@ -5,7 +5,9 @@
 
 #include "core/ExportFormat.h"
 
+#include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace media {
@@ -40,5 +42,17 @@ inline std::vector<ExportFormat> ExporterTypes;
 // duration of the video sample that follows the first one; 29.97 when the
 // movie cannot tell (no video, no key frame, no usable duration).
 double calcFPS(const media::Movie& movie);
+
+// The time code of a time in seconds at a frame rate: HH:MM:SS:FF (hours,
+// minutes, whole seconds, the frame within the second), or HH:MM:SS.ss
+// (seconds with two decimals) while the preference "fractions" is "1". Each
+// field has at least two digits; hours above 99 show with more. A seconds
+// value that rounds up to 60.00 stays in the seconds field.
+std::string calcLength(double seconds, double fps);
+
+// A byte count as whole kilobytes ("1,024 KB") up to 1024 KB, above that as
+// megabytes with up to two decimals computed from the whole kilobytes
+// ("2.38 MB"). 64-bit, so files of 2 GiB and more show their real size.
+std::string calcSize(std::int64_t bytes);
 
 } // namespace Globals
