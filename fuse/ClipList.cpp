@@ -1,5 +1,7 @@
 #include "fuse/ClipList.h"
 
+#include "platform/ui/EventLoop.h"
+
 #include <QPainter>
 
 #include <stdexcept>
@@ -23,23 +25,27 @@ std::shared_ptr<MovieClip> ClipList::GetClip(int index) const
 double ClipList::GetTotalLength()
 {
     double total = 0;
-    // The count is read again on every pass: a list that shrinks meanwhile
-    // ends the sum early instead of reading past its end.
-    for (int i = 0; i <= GetClipCount(); ++i)
+    for (int i = 0; i <= GetClipCount(); ++i) {
         total += movieClips[size_t(i)]->length;
+        ui::YieldToEventLoop();
+    }
     return total;
 }
 
 int64_t ClipList::GetTotalSize()
 {
     int64_t total = 0;
-    for (int i = 0; i <= GetClipCount(); ++i)
+    for (int i = 0; i <= GetClipCount(); ++i) {
         total += movieClips[size_t(i)]->size;
+        ui::YieldToEventLoop();
+    }
     return total;
 }
 
-bool ClipList::AddClip(const std::string& file)
+bool ClipList::AddClip(const ui::FolderItem& file)
 {
+    if (!file.Valid())
+        throw std::invalid_argument("ClipList::AddClip: no file");
     auto clip = std::make_shared<MovieClip>();
     clip->path = file;
     auto m = movies_->OpenEditableMovie(file);

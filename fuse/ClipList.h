@@ -10,7 +10,6 @@
 
 #include <cstdint>
 #include <memory>
-#include <string>
 #include <vector>
 
 class ClipList {
@@ -22,6 +21,9 @@ public:
 
     // The record itself, shared with the list.
     std::shared_ptr<MovieClip> GetClip(int index) const;
+    // The sums yield to the event loop after every clip and read the last
+    // index again on every pass, so a list that shrinks meanwhile ends the
+    // sum early.
     // Sum of the clips' lengths, seconds; 0 when empty.
     double GetTotalLength();
     // Sum of the clips' sizes, bytes; 64-bit so that several large clips
@@ -29,8 +31,9 @@ public:
     int64_t GetTotalSize();
     // Opens the file as a movie and appends its clip. False, and the list
     // unchanged, when the file does not open as a movie or no thumbnail can
-    // be made.
-    bool AddClip(const std::string& file);
+    // be made. A file that refers to nothing raises std::invalid_argument
+    // (the callers report it apart from a file that is not a movie).
+    bool AddClip(const ui::FolderItem& file);
     // Removes the clip; later clips move up by one.
     void RemoveClip(int index);
     // Takes the clip out at `from` and puts it in at `to`, an index into the

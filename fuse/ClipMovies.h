@@ -2,12 +2,13 @@
 // tests put a scripted source in its place.
 #pragma once
 
+#include "platform/ui/FolderItem.h"
+
 #include <QImage>
 
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <string>
 
 // One movie opened for the clip list, released when the list is done with it.
 class ClipMovie {
@@ -30,7 +31,7 @@ class ClipMovies {
 public:
     virtual ~ClipMovies() = default;
     // The file opened as a movie, null when it does not open as one.
-    virtual std::unique_ptr<ClipMovie> OpenEditableMovie(const std::string& path) = 0;
+    virtual std::unique_ptr<ClipMovie> OpenEditableMovie(const ui::FolderItem& file) = 0;
     // A new blank picture, nothing when it cannot be made.
     virtual std::optional<QImage> NewPicture(int width, int height);
 };

@@ -5,13 +5,14 @@
 // enters the list. The record owns its thumbnail; the file is a reference.
 #pragma once
 
+#include "platform/ui/FolderItem.h"
+
 #include <QImage>
 
 #include <cstdint>
-#include <string>
 
 struct MovieClip {
-    std::string path; // the movie file, absolute
+    ui::FolderItem path; // the movie file
     QImage preview;   // 45 x 34, 32 bits
     int64_t size = 0; // bytes of media data
     double length = 0; // seconds

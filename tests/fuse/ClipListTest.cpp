@@ -1,5 +1,6 @@
 #include "fuse/ClipList.h"
 
+#include <QTimer>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -46,9 +47,9 @@ public:
     bool picturesFail = false;
     double lastPosition = -1;
 
-    std::unique_ptr<ClipMovie> OpenEditableMovie(const std::string& path) override
+    std::unique_ptr<ClipMovie> OpenEditableMovie(const ui::FolderItem& file) override
     {
-        auto it = files.find(path);
+        auto it = files.find(file.Name());
         if (it == files.end())
             return nullptr;
         return std::make_unique<FakeMovie>(it->second, &lastPosition);
@@ -61,6 +62,11 @@ public:
     }
 };
 
+ui::FolderItem File(const std::string& name)
+{
+    return ui::FolderItem("/clips").Child(name);
+}
+
 QImage Solid(int w, int h, QColor c)
 {
     QImage i(w, h, QImage::Format_ARGB32);
@@ -72,7 +78,7 @@ std::vector<std::string> Names(const ClipList& l)
 {
     std::vector<std::string> out;
     for (int i = 0; i <= l.GetClipCount(); ++i)
-        out.push_back(l.GetClip(i)->path);
+        out.push_back(l.GetClip(i)->path.Name());
     return out;
 }
 
@@ -84,7 +90,7 @@ struct ClipListTest : testing::Test {
     {
         for (const auto& n : names) {
             movies->files[n];
-            ASSERT_TRUE(list.AddClip(n));
+            ASSERT_TRUE(list.AddClip(File(n)));
         }
     }
 };
@@ -106,7 +112,7 @@ TEST_F(ClipListTest, MoveClipUsesTheIndexOfTheShortenedList)
         ClipList l{movies};
         for (const char* n : {"W", "X", "Y", "Z"}) {
             movies->files[n];
-            ASSERT_TRUE(l.AddClip(n));
+            ASSERT_TRUE(l.AddClip(File(n)));
         }
         l.MoveClip(c.from, c.to);
         EXPECT_EQ(Names(l), c.want) << "MoveClip(" << c.from << ", " << c.to << ")";
@@ -132,8 +138,8 @@ TEST_F(ClipListTest, TotalsAddEveryClipIn64Bits)
 {
     movies->files["a"] = {1.5, 1000, {}};
     movies->files["b"] = {2.25, 2500, {}};
-    ASSERT_TRUE(list.AddClip("a"));
-    ASSERT_TRUE(list.AddClip("b"));
+    ASSERT_TRUE(list.AddClip(File("a")));
+    ASSERT_TRUE(list.AddClip(File("b")));
     EXPECT_DOUBLE_EQ(list.GetTotalLength(), 3.75);
     EXPECT_EQ(list.GetTotalSize(), 3500);
 
@@ -141,7 +147,7 @@ TEST_F(ClipListTest, TotalsAddEveryClipIn64Bits)
     movies->files["big"] = {60, 1'500'000'000, {}};
     list.ClearAll();
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(list.AddClip("big"));
+        ASSERT_TRUE(list.AddClip(File("big")));
     EXPECT_EQ(list.GetTotalSize(), 4'500'000'000);
 }
 
@@ -155,10 +161,10 @@ TEST_F(ClipListTest, AddClipReadsTheMovieOnceAndStretchesItsMiddleFrame)
             frame.setPixelColor(x, y, Qt::blue);
     movies->files["wide.mov"] = {8, 4096, frame};
 
-    ASSERT_TRUE(list.AddClip("wide.mov"));
+    ASSERT_TRUE(list.AddClip(File("wide.mov")));
     EXPECT_DOUBLE_EQ(movies->lastPosition, 4); // the middle
     auto c = list.GetClip(0);
-    EXPECT_EQ(c->path, "wide.mov");
+    EXPECT_EQ(c->path, File("wide.mov"));
     EXPECT_EQ(c->preview.size(), QSize(45, 34));
     EXPECT_EQ(c->preview.depth(), 32);
     EXPECT_EQ(c->preview.pixelColor(2, 0), QColor(Qt::red));
@@ -175,7 +181,7 @@ TEST_F(ClipListTest, AddClipCases)
 
     // A movie without a picture is listed with a blank thumbnail and its
     // own length and size.
-    ASSERT_TRUE(list.AddClip("sound.wav"));
+    ASSERT_TRUE(list.AddClip(File("sound.wav")));
     auto c = list.GetClip(0);
     EXPECT_EQ(c->preview.size(), QSize(45, 34));
     EXPECT_EQ(c->preview.pixelColor(20, 20), QColor(Qt::white));
@@ -183,14 +189,14 @@ TEST_F(ClipListTest, AddClipCases)
     EXPECT_EQ(c->size, 777);
 
     // The same file twice gives two clips.
-    ASSERT_TRUE(list.AddClip("a.mov"));
-    ASSERT_TRUE(list.AddClip("a.mov"));
+    ASSERT_TRUE(list.AddClip(File("a.mov")));
+    ASSERT_TRUE(list.AddClip(File("a.mov")));
     EXPECT_EQ(list.GetClipCount(), 2);
 
     // Not a movie, or no thumbnail: False and the list as it was.
-    EXPECT_FALSE(list.AddClip("folder"));
+    EXPECT_FALSE(list.AddClip(File("folder")));
     movies->picturesFail = true;
-    EXPECT_FALSE(list.AddClip("a.mov"));
+    EXPECT_FALSE(list.AddClip(File("a.mov")));
     EXPECT_EQ(list.GetClipCount(), 2);
 }
 
@@ -200,7 +206,26 @@ TEST_F(ClipListTest, BadIndexesAreRefused)
     EXPECT_THROW(list.RemoveClip(2), std::out_of_range);
     EXPECT_THROW(list.MoveClip(0, 2), std::out_of_range);
     EXPECT_THROW(list.MoveClip(-1, 0), std::out_of_range);
+    EXPECT_THROW(list.AddClip(ui::FolderItem()), std::invalid_argument);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"W", "X"}));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ClipListTest, SumsEndEarlyWhenTheListShrinksWhileTheyYield)
+{
+    movies->files["a"] = {1, 10, {}};
+    movies->files["b"] = {2, 20, {}};
+    for (const char* n : {"a", "b", "b"})
+        ASSERT_TRUE(list.AddClip(File(n)));
+
+    // A handler that runs at the first yield takes the last two clips away.
+    QTimer::singleShot(0, [&] { list.RemoveClip(2); list.RemoveClip(1); });
+    EXPECT_DOUBLE_EQ(list.GetTotalLength(), 1);
+    QTimer::singleShot(0, [&] { list.ClearAll(); });
+    EXPECT_EQ(list.GetTotalSize(), 10);
 }
 
 } // namespace
