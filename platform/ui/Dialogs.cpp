@@ -1,0 +1,170 @@
+#include "platform/ui/Dialogs.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QStringList>
+
+namespace ui {
+
+namespace {
+
+std::shared_ptr<Dialogs>& Installed()
+{
+    static std::shared_ptr<Dialogs> dialogs;
+    return dialogs;
+}
+
+QString Q(const std::string& s) { return QString::fromStdString(s); }
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// A Qt name filter from a file type's text form: the extensions it lists
+// (".txt;.c" or "*.txt *.c") when there are any, else every file.
+QString NameFilter(const std::string& fileType)
+{
+    const QString text = Q(fileType);
+    static const QRegularExpression ext(QStringLiteral("\\.([A-Za-z0-9_+-]+)"));
+    QStringList patterns;
+    for (auto it = ext.globalMatch(text); it.hasNext();) {
+        const QString p = QStringLiteral("*.") + it.next().captured(1);
+        if (!patterns.contains(p))
+            patterns << p;
+    }
+    QStringList filters;
+    if (!patterns.isEmpty())
+        filters << QStringLiteral("%1 (%2)").arg(text.section(QLatin1Char(' '), 0, 0), patterns.join(QLatin1Char(' ')));
+    filters << QStringLiteral("All files (*)");
+    return filters.join(QStringLiteral(";;"));
+}
+
+std::optional<std::string> FirstSelected(QFileDialog& dialog)
+{
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return std::nullopt;
+    return dialog.selectedFiles().front().toStdString();
+}
+
+}  // namespace
+
+Dialogs& CurrentDialogs()
+{
+    auto& d = Installed();
+    if (!d)
+        d = std::make_shared<QtDialogs>();
+    return *d;
+}
+
+std::shared_ptr<Dialogs> SetDialogs(std::shared_ptr<Dialogs> dialogs)
+{
+    auto& d = Installed();
+    auto previous = d;
+    d = std::move(dialogs);
+    return previous;
+}
+
+void QtDialogs::MessageBox(const std::string& text)
+{
+    QMessageBox box(DialogParent());
+    box.setText(Q(text));
+    box.setStandardButtons(QMessageBox::Ok);
+    box.exec();
+}
+
+MessageDialogChoice QtDialogs::ShowMessageDialog(const MessageDialogContent& content)
+{
+    QMessageBox box(DialogParent());
+    switch (content.Icon) {
+    case MessageIcon::Note: box.setIcon(QMessageBox::Information); break;
+    case MessageIcon::Caution: box.setIcon(QMessageBox::Warning); break;
+    case MessageIcon::Stop: box.setIcon(QMessageBox::Critical); break;
+    case MessageIcon::Question: box.setIcon(QMessageBox::Question); break;
+    }
+    box.setText(Q(content.Message));
+    box.setInformativeText(Q(content.Explanation));
+    QPushButton* action = box.addButton(Q(content.ActionButton.Caption), QMessageBox::AcceptRole);
+    action->setVisible(content.ActionButton.Visible);
+    QPushButton* cancel = box.addButton(Q(content.CancelButton.Caption), QMessageBox::RejectRole);
+    cancel->setVisible(content.CancelButton.Visible);
+    QPushButton* alternate = box.addButton(Q(content.AlternateActionButton.Caption), QMessageBox::DestructiveRole);
+    alternate->setVisible(content.AlternateActionButton.Visible);
+    box.setDefaultButton(action);
+    if (content.CancelButton.Visible)
+        box.setEscapeButton(cancel);
+    box.exec();
+    if (box.clickedButton() == alternate)
+        return MessageDialogChoice::AlternateAction;
+    if (box.clickedButton() == action)
+        return MessageDialogChoice::Action;
+    return content.CancelButton.Visible ? MessageDialogChoice::Cancel : MessageDialogChoice::Action;
+}
+
+std::optional<std::string> QtDialogs::ChooseOpenFile(const std::string& fileType)
+{
+    QFileDialog dialog(DialogParent());
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(NameFilter(fileType));
+    return FirstSelected(dialog);
+}
+
+std::optional<std::string> QtDialogs::ChooseSaveFile(const SaveDialogContent& content)
+{
+    QFileDialog dialog(DialogParent(), Q(content.Title));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    if (!content.InitialDirectory.empty())
+        dialog.setDirectory(Q(content.InitialDirectory));
+    if (!content.PromptText.empty())
+        dialog.setLabelText(QFileDialog::FileName, Q(content.PromptText));
+    dialog.setNameFilter(NameFilter(content.Filter));
+    dialog.selectFile(Q(content.SuggestedFileName));
+    return FirstSelected(dialog);
+}
+
+std::optional<std::string> QtDialogs::ChooseFolder(const SelectFolderContent& content)
+{
+    QFileDialog dialog(DialogParent(), Q(content.Title));
+    dialog.setFileMode(QFileDialog::Directory);
+    dialog.setOption(QFileDialog::ShowDirsOnly, true);
+    if (!content.InitialDirectory.empty())
+        dialog.setDirectory(Q(content.InitialDirectory));
+    if (!content.ActionButtonCaption.empty())
+        dialog.setLabelText(QFileDialog::Accept, Q(content.ActionButtonCaption));
+    if (!content.PromptText.empty())
+        dialog.setLabelText(QFileDialog::LookIn, Q(content.PromptText));
+    return FirstSelected(dialog);
+}
+
+bool QtDialogs::RunModal(QDialog& dialog, const std::string&)
+{
+    return dialog.exec() == QDialog::Accepted;
+}
+
+void MsgBox(const std::string& text) { CurrentDialogs().MessageBox(text); }
+
+MessageDialogButton* MessageDialog::ShowModal()
+{
+    switch (CurrentDialogs().ShowMessageDialog(*this)) {
+    case MessageDialogChoice::Action: return &ActionButton;
+    case MessageDialogChoice::Cancel: return &CancelButton;
+    case MessageDialogChoice::AlternateAction: return &AlternateActionButton;
+    }
+    return &CancelButton;
+}
+
+std::optional<std::string> SaveAsDialog::ShowModal() { return CurrentDialogs().ChooseSaveFile(*this); }
+
+std::optional<std::string> SelectFolderDialog::ShowModal() { return CurrentDialogs().ChooseFolder(*this); }
+
+std::optional<std::string> GetOpenFolderItem(const std::string& fileType)
+{
+    return CurrentDialogs().ChooseOpenFile(fileType);
+}
+
+bool RunModalDialog(QDialog& dialog, const std::string& what) { return CurrentDialogs().RunModal(dialog, what); }
+
+}  // namespace ui

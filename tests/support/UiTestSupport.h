@@ -1,0 +1,76 @@
+// Shared fixture of the GUI tests: an application object that records its
+// events, scripted dialogs, and a clean slate of windows after each test.
+#pragma once
+
+#include "platform/ui/Application.h"
+#include "platform/ui/Window.h"
+#include "support/ScriptedDialogs.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// Appends the names of its events to `log`; UnhandledException answers
+// with `handleExceptions` and records the exception's text.
+class RecordingApp : public ui::Application {
+public:
+    std::vector<std::string>* log = nullptr;
+    bool handleExceptions = true;
+    std::vector<std::string> exceptions;
+    std::function<void()> onOpen;
+    std::function<void()> onEnableMenuItems;
+
+protected:
+    void Event_Open() override
+    {
+        Note("App.Open");
+        if (onOpen)
+            onOpen();
+    }
+    void Event_Close() override { Note("App.Close"); }
+    void Event_EnableMenuItems() override
+    {
+        if (onEnableMenuItems)
+            onEnableMenuItems();
+    }
+    bool Event_UnhandledException(const std::exception& e) override
+    {
+        exceptions.push_back(e.what());
+        Note(std::string("App.UnhandledException:") + e.what());
+        return handleExceptions;
+    }
+
+private:
+    void Note(const std::string& s)
+    {
+        if (log)
+            log->push_back(s);
+    }
+};
+
+class UiTest : public ::testing::Test {
+protected:
+    UiTest() : dialogs(ScriptedDialogs::Install())
+    {
+        app = std::make_unique<RecordingApp>();
+        app->log = &log;
+    }
+    ~UiTest() override
+    {
+        for (auto& w : ui::Window::OpenWindows()) {
+            try {
+                w->Close();
+            } catch (...) {
+            }
+        }
+        app.reset();
+        ui::Window::ReleaseClosedWindows();
+    }
+
+    std::vector<std::string> log;
+    ScriptedDialogs::Guard dialogs;
+    std::unique_ptr<RecordingApp> app;
+};
