@@ -94,4 +94,18 @@ void SavePref(const std::string& key, const char* value) { Table().SetValue(key,
 
 void SavePref(const std::string& key, bool value) { Table().SetValue(key, value ? "1" : "0"); }
 
+void SavePos(const ui::Window& w)
+{
+    SavePref(w.Title() + " Position", ui::Str(w.Left()) + "," + ui::Str(w.Top()));
+}
+
+void LoadPos(ui::Window& w)
+{
+    const std::string pos = LoadPref(w.Title() + " Position");
+    if (pos.empty())
+        return;
+    w.SetLeft(ui::ToInt32(ui::Val(ui::NthField(pos, ",", 1))));
+    w.SetTop(ui::ToInt32(ui::Val(ui::NthField(pos, ",", 2))));
+}
+
 } // namespace Preferences

@@ -20,6 +20,7 @@
 #pragma once
 
 #include "platform/ui/Dictionary.h"
+#include "platform/ui/Window.h"
 
 #include <memory>
 #include <string>
@@ -49,5 +50,14 @@ void SavePref(const std::string& key, const std::string& value);
 void SavePref(const std::string& key, const char* value);
 // Stores "1" for true and "0" for false.
 void SavePref(const std::string& key, bool value);
+
+// Stores the window's left and top as "left,top" (decimal, no blanks) under
+// its title followed by " Position".
+void SavePos(const ui::Window& w);
+// Moves the window to the left and top stored under its title followed by
+// " Position": the first comma-separated field is the left, the second the
+// top (0 when there is none). Nothing happens when no position is stored.
+// The position is applied whatever the screens' bounds.
+void LoadPos(ui::Window& w);
 
 } // namespace Preferences

@@ -256,3 +256,47 @@ TEST_F(PreferencesTest, FileLoopsYieldAndTheOldFileStaysUntilTheNewOneIsComplete
     EXPECT_EQ(duringSave, "a\t1\rb\t2\rc\t3\r");
     EXPECT_EQ(File(), "a\t1\rb\t2\rc\t3\r\t\rd\t4\r");
 }
+
+namespace {
+
+class PlacedWindow : public ui::Window {
+public:
+    PlacedWindow() : ui::Window("PlacedWindow")
+    {
+        SetTitle("Split");
+        SetSize(200, 100);
+    }
+};
+
+} // namespace
+
+TEST_F(PreferencesTest, WindowPositions)
+{
+    auto w = ui::NewWindow<PlacedWindow>();
+    Preferences::MakeTable();
+    w->SetLeft(-12);
+    w->SetTop(40);
+    Preferences::SavePos(*w);
+    EXPECT_EQ(Preferences::LoadPref("Split Position"), "-12,40");
+
+    const struct { const char* stored; int left, top; } cases[] = {
+        {"100,200", 100, 200}, {"100", 100, 0}, {"-12,40", -12, 40}, {"30000,-5000", 30000, -5000},
+        {"7.9,8.9", 7, 8}, {"abc,12", 0, 12}, {"1e3,5", 1000, 5},
+    };
+    for (const auto& c : cases) {
+        w->SetLeft(1);
+        w->SetTop(2);
+        Preferences::SavePref("Split Position", c.stored);
+        Preferences::LoadPos(*w);
+        EXPECT_EQ(w->Left(), c.left) << c.stored;
+        EXPECT_EQ(w->Top(), c.top) << c.stored;
+    }
+
+    w->SetLeft(33);
+    w->SetTop(44);
+    Preferences::SavePref("Split Position", "");
+    Preferences::LoadPos(*w);  // nothing stored: the window stays
+    EXPECT_EQ(w->Left(), 33);
+    EXPECT_EQ(w->Top(), 44);
+    w->Close();
+}
