@@ -1,9 +1,8 @@
-// The program's entry point. The start routine of the application lives in
-// the core layer; until it exists this runs an empty event loop.
-#include <QApplication>
+// The program's entry point: the window layers fill their slots in
+// WindowFactories, then the start routine runs the application.
+#include "core/Main.h"
 
 int main(int argc, char** argv)
 {
-    QApplication app(argc, argv);
-    return app.exec();
+    return Main(argc, argv);
 }

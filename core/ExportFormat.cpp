@@ -1,7 +1,9 @@
 #include "core/ExportFormat.h"
 
+#include "core/Globals.h"
 #include "platform/ui/EventLoop.h"
 
+#include <cstddef>
 #include <utility>
 
 ExportFormat::ExportFormat(std::string title, std::string fileType, std::string creator, std::string extension)
@@ -44,4 +46,11 @@ void BuildExporterTypes(std::vector<ExportFormat>& table,
             table.emplace_back(component->name, component->subType, component->manufacturer, "");
         ui::YieldToEventLoop();
     }
+}
+
+void FillExporterTypes()
+{
+    // The installed components join the fixed rows once the media layer
+    // enumerates them.
+    BuildExporterTypes(Globals::ExporterTypes, [] { return std::optional<ExportComponent>(); });
 }

@@ -36,3 +36,7 @@ struct ExportComponent {
 // event loop once per compared row and once per component.
 void BuildExporterTypes(std::vector<ExportFormat>& table,
                         const std::function<std::optional<ExportComponent>()>& next);
+
+// Fills Globals::ExporterTypes (empty until then) with BuildExporterTypes
+// over the installed export components, in the platform's enumeration order.
+void FillExporterTypes();

@@ -1,0 +1,132 @@
+#include "core/App.h"
+
+#include "BuildSettings.h"
+#include "core/ExportFormat.h"
+#include "core/Globals.h"
+#include "core/MenuBar1.h"
+#include "core/Preferences.h"
+#include "core/WindowFactories.h"
+#include "platform/ui/Desktop.h"
+#include "platform/ui/Dialogs.h"
+#include "platform/ui/Text.h"
+
+#include <string>
+
+App* App::Instance()
+{
+    return dynamic_cast<App*>(ui::Application::Instance());
+}
+
+const std::string& App::GeneralErrorText()
+{
+    static const std::string text = std::string("A general error has occurred") + '\r' +
+        "Please report this error and what you were just trying to do to me via the website so I can try to fix it. Thanks!";
+    return text;
+}
+
+void App::Event_Open()
+{
+    // Every format popup lists the whole table, so it is complete before
+    // any window exists.
+    FillExporterTypes();
+
+    Preferences::QueryPrefs();
+    Preferences::MakeTable();
+
+    if (Preferences::LoadBool("checkUpdates") && WindowFactories::updateCheck)
+        WindowFactories::updateCheck(false);
+
+    // Only exactly 0, 1 and 2 open a window; both references are still
+    // empty here, so the window is made without looking at them.
+    const double launch = ui::Val(Preferences::LoadPref("launchWindow"));
+    if (launch == 0) {
+        if (WindowFactories::splash)
+            WindowFactories::splash();
+    } else if (launch == 1) {
+        if (WindowFactories::newFuse)
+            Globals::fuseWin = WindowFactories::newFuse();
+    } else if (launch == 2) {
+        if (WindowFactories::newSplit)
+            Globals::splitWin = WindowFactories::newSplit();
+    }
+}
+
+void App::Event_Close()
+{
+    Preferences::SaveTable();
+}
+
+void App::Event_EnableMenuItems()
+{
+    AppleAbout().SetEnabled(true);
+    HelpCheckforupdate().SetEnabled(true);
+    HelpVisitwebsite().SetEnabled(true);
+    HelpReportabug().SetEnabled(true);
+}
+
+bool App::Event_UnhandledException(const std::exception&)
+{
+    ui::MsgBox(GeneralErrorText());
+    return false;
+}
+
+bool App::_AppleAbout_Action()
+{
+    if (WindowFactories::about)
+        WindowFactories::about();
+    return false;
+}
+
+bool App::_FileSplitClip_Action()
+{
+    if (Globals::splitWin) {
+        if (WindowFactories::showSplit)
+            WindowFactories::showSplit(Globals::splitWin);
+    } else if (WindowFactories::newSplit) {
+        Globals::splitWin = WindowFactories::newSplit();
+    }
+    return false;
+}
+
+bool App::_FileFuseClips_Action()
+{
+    if (Globals::fuseWin) {
+        if (WindowFactories::showFuse)
+            WindowFactories::showFuse(Globals::fuseWin);
+    } else if (WindowFactories::newFuse) {
+        Globals::fuseWin = WindowFactories::newFuse();
+    }
+    return false;
+}
+
+bool App::_AppleCorvantelPreferences_Action()
+{
+    if (WindowFactories::prefs)
+        WindowFactories::prefs();
+    return false;
+}
+
+bool App::_HelpCheckforupdate_Action()
+{
+    if (WindowFactories::updateCheck)
+        WindowFactories::updateCheck(true);
+    return true;
+}
+
+bool App::_HelpReportabug_Action()
+{
+    ui::ShowURL(std::string("mailto:") + BuildSettings::SupportMail);
+    return true;
+}
+
+bool App::_HelpVisitwebsite_Action()
+{
+    ui::ShowURL(BuildSettings::ProductUrl);
+    return true;
+}
+
+bool App::_HelpCorvantelDocumentation_Action()
+{
+    ui::ShowURL(BuildSettings::DocsUrl);
+    return true;
+}

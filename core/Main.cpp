@@ -1,0 +1,54 @@
+#include "core/Main.h"
+
+#include "core/App.h"
+#include "core/Globals.h"
+#include "core/MenuBar1.h"
+#include "core/Preferences.h"
+
+#include <QApplication>
+
+#include <functional>
+#include <string>
+#include <utility>
+
+void PrepareApp(App& app)
+{
+    app.SetMenuBar(MenuBar1::Instance());
+    const std::pair<const char*, bool (App::*)()> handlers[] = {
+        {"AppleAbout", &App::_AppleAbout_Action},
+        {"FileSplitClip", &App::_FileSplitClip_Action},
+        {"FileFuseClips", &App::_FileFuseClips_Action},
+        {"AppleCorvantelPreferences", &App::_AppleCorvantelPreferences_Action},
+        {"HelpCheckforupdate", &App::_HelpCheckforupdate_Action},
+        {"HelpReportabug", &App::_HelpReportabug_Action},
+        {"HelpVisitwebsite", &App::_HelpVisitwebsite_Action},
+        {"HelpCorvantelDocumentation", &App::_HelpCorvantelDocumentation_Action},
+    };
+    for (const auto& [name, handler] : handlers)
+        app.AddMenuHandler(name, [&app, handler = handler] { return (app.*handler)(); });
+}
+
+void ReleaseModuleState()
+{
+    MenuBar1::Release();
+    Globals::splitWin.reset();
+    Globals::ExporterTypes.clear();
+    Globals::ExporterTypes.shrink_to_fit();
+    Globals::progressWin.reset();
+    Globals::fuseWin.reset();
+    Preferences::PrefTable.reset();
+}
+
+int Main(int argc, char** argv)
+{
+    QApplication toolkit(argc, argv);
+    int exitCode = 0;
+    {
+        App app;
+        PrepareApp(app);
+        exitCode = app.Run();
+        app.SetMenuBar(nullptr);
+    }
+    ReleaseModuleState();
+    return exitCode;
+}
