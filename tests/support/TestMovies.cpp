@@ -219,6 +219,106 @@ bool MakeMovie(const std::string& path, const MovieSpec& spec)
     return av_write_trailer(output.get()) >= 0;
 }
 
+DecodedMovie DecodeMovie(const std::string& path)
+{
+    DecodedMovie result;
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return result;
+    InputContextPtr input(raw);
+    if (avformat_find_stream_info(input.get(), nullptr) < 0)
+        return result;
+    result.opened = true;
+    const int videoIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    const int audioIndex = av_find_best_stream(input.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    auto open = [&](int index) {
+        CodecContextPtr codec;
+        if (index < 0)
+            return codec;
+        const AVCodecParameters* par = input->streams[index]->codecpar;
+        const AVCodec* decoder = avcodec_find_decoder(par->codec_id);
+        codec.reset(avcodec_alloc_context3(decoder));
+        avcodec_parameters_to_context(codec.get(), par);
+        codec->pkt_timebase = input->streams[index]->time_base;
+        if (avcodec_open2(codec.get(), decoder, nullptr) < 0)
+            codec.reset();
+        return codec;
+    };
+    CodecContextPtr video = open(videoIndex), audio = open(audioIndex);
+    if (video) {
+        result.videoCodec = avcodec_get_name(video->codec_id);
+        result.width = video->width;
+        result.height = video->height;
+    }
+    if (audio) {
+        result.audioCodec = avcodec_get_name(audio->codec_id);
+        result.sampleRate = audio->sample_rate;
+        result.channels = audio->ch_layout.nb_channels;
+    }
+    SwsContextPtr scaler;
+    int64_t samples = 0;
+    int64_t firstPts = AV_NOPTS_VALUE, lastEnd = AV_NOPTS_VALUE;
+    FramePtr frame = MakeFrame();
+    auto receive = [&](AVCodecContext* codec, bool isVideo) {
+        for (;;) {
+            const int r = avcodec_receive_frame(codec, frame.get());
+            if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+                return;
+            if (r < 0) {
+                ++result.errors;
+                return;
+            }
+            if (frame->decode_error_flags || (frame->flags & AV_FRAME_FLAG_CORRUPT))
+                ++result.errors;
+            if (isVideo) {
+                media::RgbaImage image;
+                image.width = frame->width;
+                image.height = frame->height;
+                image.pixels.resize(size_t(image.width) * image.height * 4);
+                scaler.reset(sws_getCachedContext(scaler.release(), frame->width, frame->height,
+                                                  AVPixelFormat(frame->format), frame->width, frame->height,
+                                                  AV_PIX_FMT_RGBA, SWS_POINT, nullptr, nullptr, nullptr));
+                uint8_t* planes[4] = {image.pixels.data(), nullptr, nullptr, nullptr};
+                int strides[4] = {image.width * 4, 0, 0, 0};
+                sws_scale(scaler.get(), frame->data, frame->linesize, 0, frame->height, planes, strides);
+                result.frames.push_back(FrameNumberOf(image));
+                const int64_t pts = frame->best_effort_timestamp;
+                if (firstPts == AV_NOPTS_VALUE)
+                    firstPts = pts;
+                const AVRational tb = input->streams[videoIndex]->time_base;
+                result.frameTimes.push_back((pts - firstPts) * av_q2d(tb));
+                lastEnd = pts + (frame->pkt_duration > 0 ? frame->pkt_duration : 0);
+                if (frame->pkt_duration <= 0 && result.frameTimes.size() > 1)
+                    lastEnd = pts + int64_t((result.frameTimes.back() - result.frameTimes[result.frameTimes.size() - 2]) / av_q2d(tb) + 0.5);
+            } else {
+                samples += frame->nb_samples;
+            }
+            av_frame_unref(frame.get());
+        }
+    };
+    PacketPtr packet = MakePacket();
+    while (av_read_frame(input.get(), packet.get()) >= 0) {
+        AVCodecContext* codec = packet->stream_index == videoIndex ? video.get()
+                                : packet->stream_index == audioIndex ? audio.get() : nullptr;
+        if (codec) {
+            if (avcodec_send_packet(codec, packet.get()) < 0)
+                ++result.errors;
+            receive(codec, codec == video.get());
+        }
+        av_packet_unref(packet.get());
+    }
+    for (AVCodecContext* codec : {video.get(), audio.get()})
+        if (codec) {
+            avcodec_send_packet(codec, nullptr);
+            receive(codec, codec == video.get());
+        }
+    if (video && firstPts != AV_NOPTS_VALUE)
+        result.videoDuration = (lastEnd - firstPts) * av_q2d(input->streams[videoIndex]->time_base);
+    if (audio && result.sampleRate > 0)
+        result.audioDuration = double(samples) / result.sampleRate;
+    return result;
+}
+
 MovieSpec H264Aac(double seconds)
 {
     MovieSpec spec;

@@ -16,6 +16,7 @@
 #include "platform/media/RgbaImage.h"
 
 #include <string>
+#include <vector>
 
 namespace testmovies {
 
@@ -47,6 +48,24 @@ MovieSpec AudioOnly(double seconds = 2.0); // M4A (MP4 muxer): AAC only
 bool MakeDamagedFile(const std::string& path);
 // Writes the bytes as a file.
 bool WriteFile(const std::string& path, const std::string& bytes);
+
+// What a movie file holds, decoded completely through libav (independent
+// of the media layer's own reader).
+struct DecodedMovie {
+    bool opened = false;
+    int errors = 0;          // packets or frames the decoders refused
+    std::string videoCodec;  // libavcodec names, empty when absent
+    std::string audioCodec;
+    int width = 0;
+    int height = 0;
+    std::vector<int> frames;          // frame number of each picture, presentation order
+    std::vector<double> frameTimes;   // seconds from the first picture
+    double videoDuration = 0;         // seconds covered by the pictures
+    double audioDuration = 0;         // seconds of decoded sound
+    int sampleRate = 0;
+    int channels = 0;
+};
+DecodedMovie DecodeMovie(const std::string& path);
 
 // Grey level used for the digit value 0 .. 15 of a frame number.
 int FrameLevel(int digit);

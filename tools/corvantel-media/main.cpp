@@ -7,9 +7,19 @@
 //
 // Results are JSON on standard output; exit 0 on success, 1 when the work
 // failed, 2 for bad arguments or a file that is not a movie.
+#include "platform/media/EditableMovie.h"
+#include "platform/media/ExportComponent.h"
 #include "platform/media/Movie.h"
+#include "platform/media/MovieExporter.h"
 
+extern "C" {
+#include <libavutil/log.h>
+}
+
+#include <QCoreApplication>
 #include <QImage>
+
+#include <chrono>
 
 #include <cmath>
 #include <cstdio>
@@ -20,7 +30,7 @@
 
 namespace {
 
-[[maybe_unused]] std::string Quote(const std::string& text)
+std::string Quote(const std::string& text)
 {
     std::string out = "\"";
     for (unsigned char c : text) {
@@ -121,16 +131,111 @@ int Frame(const std::string& path, const std::string& secondsText, const std::st
     return 0;
 }
 
+int Formats()
+{
+    std::ostringstream out;
+    out << "[";
+    bool first = true;
+    for (const media::ExportComponent& c : media::InstalledExportComponents()) {
+        out << (first ? "\n" : ",\n") << "  {\"name\": " << Quote(c.name) << ", \"subType\": " << Quote(c.subType)
+            << ", \"manufacturer\": " << Quote(c.manufacturer) << ", \"extension\": " << Quote(c.extension) << "}";
+        first = false;
+    }
+    out << "\n]\n";
+    std::fputs(out.str().c_str(), stdout);
+    return 0;
+}
+
+int Export(const std::vector<std::string>& args)
+{
+    std::string formatName, outPath;
+    struct Piece {
+        std::string source;
+        double start = 0;
+        double length = -1; // -1: to the end
+    };
+    std::vector<Piece> pieces;
+    for (size_t i = 1; i < args.size(); ++i) {
+        if (args[i] == "--format" && i + 1 < args.size()) {
+            formatName = args[++i];
+        } else if (args[i] == "--out" && i + 1 < args.size()) {
+            outPath = args[++i];
+        } else if (args[i] == "--segment" && i + 3 < args.size()) {
+            Piece piece;
+            piece.source = args[i + 1];
+            if (!ParseSeconds(args[i + 2], piece.start))
+                return Usage();
+            if (args[i + 3] != "all" && (!ParseSeconds(args[i + 3], piece.length) || piece.length <= 0))
+                return Usage();
+            pieces.push_back(piece);
+            i += 3;
+        } else {
+            return Usage();
+        }
+    }
+    if (formatName.empty() || outPath.empty() || pieces.empty())
+        return Usage();
+    const media::ExportComponent* component = media::FindExportComponentByName(formatName);
+    if (!component) {
+        std::fprintf(stderr, "%s: no such format\n", formatName.c_str());
+        return 2;
+    }
+    std::vector<std::shared_ptr<media::Movie>> sources;
+    for (const Piece& piece : pieces) {
+        auto movie = media::OpenAsMovie(piece.source);
+        if (!movie) {
+            std::fprintf(stderr, "%s: not a movie\n", piece.source.c_str());
+            return 2;
+        }
+        sources.push_back(movie);
+    }
+    auto edit = media::CreateMovie(outPath);
+    if (!edit) {
+        std::fprintf(stderr, "%s: cannot be created\n", outPath.c_str());
+        return 1;
+    }
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const double length = pieces[i].length < 0 ? sources[i]->Duration() - pieces[i].start : pieces[i].length;
+        edit->AppendMovieSegment(*sources[i], pieces[i].start, length, false);
+    }
+
+    media::MovieExporter exporter;
+    exporter.SetYield([] {});
+    if (!exporter.OpenExporter(component->subType, component->manufacturer))
+        return 2;
+    exporter.SetProgress(2);
+    const auto began = std::chrono::steady_clock::now();
+    const bool ok = exporter.ExportToFile(*edit, outPath);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+    double duration = 0;
+    if (ok)
+        if (auto written = media::OpenAsMovie(outPath))
+            duration = written->Duration();
+    std::ostringstream out;
+    out << "{\"ok\": " << (ok ? "true" : "false") << ", \"error\": " << exporter.LastError()
+        << ", \"seconds\": " << Number(seconds) << ", \"duration\": " << Number(duration)
+        << ", \"video\": " << Quote(media::StreamActionName(exporter.LastVideo()))
+        << ", \"audio\": " << Quote(media::StreamActionName(exporter.LastAudio())) << "}\n";
+    std::fputs(out.str().c_str(), stdout);
+    return ok ? 0 : 1;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    QCoreApplication application(argc, argv);
+    av_log_set_level(AV_LOG_ERROR);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Usage();
     const std::string& command = args[0];
     if (command == "probe" && args.size() == 2)
         return Probe(args[1]);
+    if (command == "formats" && args.size() == 1)
+        return Formats();
+    if (command == "export")
+        return Export(args);
     if (command == "frame" && args.size() == 4)
         return Frame(args[1], args[2], args[3]);
     return Usage();

@@ -1,0 +1,77 @@
+#include "platform/media/MovieExporter.h"
+
+#include "platform/media/Movie.h"
+#include "platform/ui/EventLoop.h"
+
+namespace media {
+
+MovieExporter::MovieExporter() : editor_(DialogSettingsEditor()), yield_([] { ui::YieldToEventLoop(); }) {}
+
+MovieExporter::~MovieExporter() = default;
+
+bool MovieExporter::OpenExporter(const std::string& subType, const std::string& manufacturer)
+{
+    const ExportComponent* found = FindExportComponent(subType, manufacturer);
+    if (found != component_)
+        settings_ = ExportSettings{};
+    component_ = found;
+    lastError_ = found ? ExportError::kNone : ExportError::kNoExporter;
+    return found != nullptr;
+}
+
+bool MovieExporter::SetupDialog(const Movie& sample)
+{
+    if (!component_) {
+        lastError_ = ExportError::kNoExporter;
+        return false;
+    }
+    ExportSettings edited = settings_;
+    if (!editor_ || !editor_->Edit(*component_, sample, edited))
+        return false;
+    settings_ = edited;
+    return true;
+}
+
+std::string MovieExporter::FileNameExtension() const
+{
+    return component_ ? component_->extension : std::string();
+}
+
+bool MovieExporter::ExportToFile(const Movie& movie, const std::string& path)
+{
+    lastVideo_ = lastAudio_ = StreamAction::None;
+    if (!component_) {
+        lastError_ = ExportError::kNoExporter;
+        return false;
+    }
+    class Observer : public ExportObserver {
+    public:
+        explicit Observer(MovieExporter& exporter) : exporter_(exporter) {}
+        bool Progress(double fraction) override
+        {
+            return exporter_.progress_ == 2 && exporter_.ProgressUpdatePercent(fraction);
+        }
+        void Yield() override
+        {
+            if (exporter_.yield_)
+                exporter_.yield_();
+        }
+
+    private:
+        MovieExporter& exporter_;
+    } observer(*this);
+
+    const std::vector<MovieSegment> segments = movie.Timeline();
+    const bool reporting = progress_ == 2;
+    if (reporting)
+        ProgressOpen();
+    const ExportResult result = RunExport(*component_, settings_, segments, path, observer);
+    if (reporting)
+        ProgressClose();
+    lastError_ = result.error;
+    lastVideo_ = result.video;
+    lastAudio_ = result.audio;
+    return result.error == ExportError::kNone;
+}
+
+} // namespace media

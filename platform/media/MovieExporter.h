@@ -1,0 +1,95 @@
+// Writes movies through one export component at a time.
+//
+// Open a component by its codes, optionally let the user adjust its
+// settings (kept for the following exports while the same component stays
+// open), then export editable movies to files. With Progress() at 2 the
+// export raises ProgressOpen, then ProgressUpdatePercent with the fraction
+// done (0 to 1, rising), then ProgressClose, all on the calling thread from
+// within ExportToFile. The program subclasses the exporter to handle them:
+//
+//   class MyExporter : public media::MovieExporter {
+//       bool ProgressUpdatePercent(double fraction) override { ...; return false; }
+//   };
+//
+// Error numbers (LastError) are those of ExportError.h.
+#pragma once
+
+#include "platform/media/ExportComponent.h"
+#include "platform/media/ExportError.h"
+#include "platform/media/ExportJob.h"
+#include "platform/media/ExportSettings.h"
+#include "platform/media/ExportSettingsEditor.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace media {
+
+class Movie;
+
+class MovieExporter {
+public:
+    MovieExporter();
+    virtual ~MovieExporter();
+    MovieExporter(const MovieExporter&) = delete;
+    MovieExporter& operator=(const MovieExporter&) = delete;
+
+    // Opens the first installed component with these codes; false (and
+    // nothing open) when there is none. Settings return to their defaults
+    // when a different component is opened.
+    bool OpenExporter(const std::string& subType, const std::string& manufacturer);
+    const ExportComponent* Component() const { return component_; }
+
+    // The modal settings dialog for a sample movie; true when the user
+    // accepted it (the settings are then kept). False without a component.
+    bool SetupDialog(const Movie& sample);
+    const ExportSettings& Settings() const { return settings_; }
+    void SetSettings(const ExportSettings& settings) { settings_ = settings; }
+    void SetSettingsEditor(std::shared_ptr<ExportSettingsEditor> editor) { editor_ = std::move(editor); }
+
+    // The open component's file-name extension (no dot); empty when none.
+    std::string FileNameExtension() const;
+
+    // Error number of the last failed operation (ExportError.h); 0 after a
+    // success.
+    int LastError() const { return lastError_; }
+
+    // 2: raise the progress events during exports; anything else: none.
+    int Progress() const { return progress_; }
+    void SetProgress(int progress) { progress_ = progress; }
+
+    // Writes the movie's edit list in the open component's format to the
+    // file, replacing it only when the output is complete. True on success.
+    bool ExportToFile(const Movie& movie, const std::string& path);
+
+    // How the last export wrote video and sound.
+    StreamAction LastVideo() const { return lastVideo_; }
+    StreamAction LastAudio() const { return lastAudio_; }
+
+    // What runs between chunks of an export so windows stay responsive;
+    // the event loop's cooperative yield unless replaced.
+    void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
+
+protected:
+    virtual void ProgressOpen() {}
+    // True asks the export to stop (it then fails with kCancelled).
+    virtual bool ProgressUpdatePercent(double fraction)
+    {
+        (void)fraction;
+        return false;
+    }
+    virtual void ProgressClose() {}
+
+private:
+    const ExportComponent* component_ = nullptr;
+    ExportSettings settings_;
+    std::shared_ptr<ExportSettingsEditor> editor_;
+    std::function<void()> yield_;
+    int lastError_ = ExportError::kNone;
+    int progress_ = 0;
+    StreamAction lastVideo_ = StreamAction::None;
+    StreamAction lastAudio_ = StreamAction::None;
+};
+
+} // namespace media
