@@ -12,11 +12,11 @@
 
 std::shared_ptr<UpdateChecker> UpdateChecker::New() { return std::make_shared<UpdateChecker>(); }
 
-void UpdateChecker::Start(bool showNegativeResult)
+void UpdateChecker::Start(bool showNegativeResult, const std::string& url)
 {
     std::shared_ptr<UpdateChecker> checker = New();
     checker->ShowNegativeResult = showNegativeResult;
-    checker->Get(BuildSettings::UpdateUrl);
+    checker->Get(url);
 }
 
 void UpdateChecker::Get(const std::string& url)

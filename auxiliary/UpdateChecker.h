@@ -34,9 +34,9 @@ public:
     // available. False on creation.
     bool ShowNegativeResult = false;
 
-    // Starts a check of the build's version file address, as the
-    // application does at launch (silent) and from the Help menu.
-    static void Start(bool showNegativeResult);
+    // Starts a check of the version file at url, as the application does
+    // at launch (silent) and from the Help menu (reporting "no update").
+    static void Start(bool showNegativeResult, const std::string& url);
 
 protected:
     // The running program's short version; the application's own unless a

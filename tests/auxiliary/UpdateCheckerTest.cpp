@@ -180,25 +180,19 @@ TEST(UpdateChecker, ChecksUnderWayAtOnceEachShowTheirOwnDialog)
 TEST(UpdateChecker, ComparesWithTheProgramsOwnVersion)
 {
     const std::string running = BuildSettings::ShortVersion;
-    const struct { std::string body; const char* message; } cases[] = {
-        {running + " https://dl.example/same.zip", "No updates available"},
-        {"99999 https://dl.example/next.zip", "There is a new version of Corvantel (99999) available as a free "
-                                              "download. Would you like to download it now?"},
+    const struct { std::string body; bool showNegative; std::string message; } cases[] = {
+        {running + " https://dl.example/same.zip", true, "No updates available"},
+        {"99999 https://dl.example/next.zip", false, OfferText("99999")},
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(c.body);
         LocalHttpServer server(200, QByteArray::fromStdString(c.body));
         auto dialogs = ScriptedDialogs::Install();
         testing_support::RecordingDesktop desktop;
         dialogs->Answer(MessageDialogChoice::AlternateAction);
-        std::weak_ptr<UpdateChecker> checker;
-        {
-            auto started = UpdateChecker::New();
-            started->ShowNegativeResult = true;
-            started->Get(server.Url(VersionPath));
-            checker = started;
-        }
-        ASSERT_TRUE(WaitUntil([&] { return checker.expired(); }));
-        ASSERT_EQ(dialogs->Shown().size(), 1u) << c.body;
+        UpdateChecker::Start(c.showNegative, server.Url(VersionPath));
+        ASSERT_TRUE(WaitUntil([&] { return !dialogs->Shown().empty(); }));
+        ASSERT_EQ(dialogs->Shown().size(), 1u);
         EXPECT_EQ(dialogs->Shown(0).message.Message, c.message);
     }
 }

@@ -1,0 +1,15 @@
+#include "auxiliary/AuxiliaryWindows.h"
+
+#include "auxiliary/UpdateChecker.h"
+#include "auxiliary/prefs.h"
+#include "core/WindowFactories.h"
+
+#include "BuildSettings.h"
+
+void RegisterAuxiliaryWindows()
+{
+    WindowFactories::prefs = [] { prefs::Instance()->Show(); };
+    WindowFactories::updateCheck = [](bool showNegativeResult) {
+        UpdateChecker::Start(showNegativeResult, BuildSettings::UpdateUrl);
+    };
+}
