@@ -16,6 +16,8 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <QTest>
+#include <QWidget>
 #include <QTimer>
 
 #include <filesystem>
@@ -51,6 +53,11 @@ public:
     }
     void Event_Close() override { Preferences::SavePref("windowSetting", "stored at close"); }
     FormatPopup& Popup() { return Find<FormatPopup>("FormatPop"); }
+};
+
+class PlainWindow : public ui::Window {
+public:
+    PlainWindow() : ui::Window("PlainWindow") { SetTitle("Plain"); }
 };
 
 void clearSlots()
@@ -216,6 +223,29 @@ TEST_F(AppTest, MenuCommandsReachTheirHandlers)
     }
 }
 
+TEST_F(AppTest, ShortcutsInAWindowRunTheApplicationCommands)
+{
+    auto window = ui::NewWindow<PlainWindow>();
+    window->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(window->Widget()));
+    struct Case {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        std::vector<std::string> opened;
+    };
+    const Case cases[] = {
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, {"new split"}},
+        {Qt::Key_S, Qt::ControlModifier | Qt::ShiftModifier, {"show split"}},
+        {Qt::Key_F, Qt::ControlModifier | Qt::ShiftModifier, {"new fuse"}},
+        {Qt::Key_S, Qt::ControlModifier, {}},
+    };
+    for (const Case& c : cases) {
+        opened.clear();
+        QTest::keyClick(window->Widget(), c.key, c.modifiers);
+        EXPECT_EQ(opened, c.opened) << QKeySequence(c.key | c.modifiers).toString().toStdString();
+    }
+}
+
 TEST_F(AppTest, EnableMenuItemsEnablesTheHelpAndAboutItemsOnly)
 {
     for (const char* name : {"AppleAbout", "HelpCheckforupdate", "HelpVisitwebsite", "HelpReportabug", "FileClose"})
@@ -233,9 +263,22 @@ TEST_F(AppTest, QuitClosesTheWindowsBeforeThePreferencesAreWritten)
         window = ui::NewWindow<SettingsWindow>();
         QTimer::singleShot(0, [&] {
             window->Popup().SetListIndex(14);
-            ui::Application::DoMenuCommand("FileQuit");
+            window->Widget()->activateWindow();
+            if (QTest::qWaitForWindowActive(window->Widget()))
+                QTest::keyClick(window->Widget(), Qt::Key_Q, Qt::ControlModifier);
+            else
+                ADD_FAILURE() << "the window did not become active";
         });
     };
+
+    // Ends the loop should the shortcut never arrive.
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        ADD_FAILURE() << "Ctrl+Q did not quit";
+        app_.Quit();
+    });
+    guard.start(10000);
 
     EXPECT_EQ(app_.Run(), 0);
 
