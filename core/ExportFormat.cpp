@@ -1,6 +1,7 @@
 #include "core/ExportFormat.h"
 
 #include "core/Globals.h"
+#include "platform/media/ExportComponent.h"
 #include "platform/ui/EventLoop.h"
 
 #include <cstddef>
@@ -50,7 +51,12 @@ void BuildExporterTypes(std::vector<ExportFormat>& table,
 
 void FillExporterTypes()
 {
-    // The installed components join the fixed rows once the media layer
-    // enumerates them.
-    BuildExporterTypes(Globals::ExporterTypes, [] { return std::optional<ExportComponent>(); });
+    const std::vector<media::ExportComponent>& installed = media::InstalledExportComponents();
+    std::size_t at = 0;
+    BuildExporterTypes(Globals::ExporterTypes, [&]() -> std::optional<ExportComponent> {
+        if (at == installed.size())
+            return std::nullopt;
+        const media::ExportComponent& component = installed[at++];
+        return ExportComponent{component.name, component.subType, component.manufacturer};
+    });
 }

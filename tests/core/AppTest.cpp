@@ -7,6 +7,7 @@
 #include "core/WindowFactories.h"
 
 #include "BuildSettings.h"
+#include "platform/media/ExportComponent.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Window.h"
 #include "support/RecordingDesktop.h"
@@ -25,6 +26,7 @@
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -168,6 +170,25 @@ TEST_F(AppTest, LaunchValueOpensItsWindowAfterFormatsAndPreferencesAreReady)
         EXPECT_EQ(Globals::splitWin != nullptr, c.opened == std::vector<std::string>{"new split"});
         EXPECT_EQ(Globals::ExporterTypes.at(17).Title, "--");
     }
+}
+
+TEST_F(AppTest, OpenListsTheInstalledComponentsOnceAfterTheFixedRows)
+{
+    app_.Event_Open();
+    std::set<std::string> titles;
+    for (size_t i = 0; i < 18; ++i)
+        titles.insert(Globals::ExporterTypes.at(i).Title);
+    std::vector<std::string> expected;
+    for (const media::ExportComponent& c : media::InstalledExportComponents())
+        if (titles.insert(c.name).second)
+            expected.push_back(c.name);
+    std::vector<std::string> listed;
+    for (size_t i = 18; i < Globals::ExporterTypes.size(); ++i) {
+        listed.push_back(Globals::ExporterTypes[i].Title);
+        EXPECT_EQ(Globals::ExporterTypes[i].Extension, "");
+    }
+    EXPECT_FALSE(expected.empty());
+    EXPECT_EQ(listed, expected);
 }
 
 TEST_F(AppTest, FirstStartWritesTheDefaultsAndQuitAddsTheEmptyEntry)
