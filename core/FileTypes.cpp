@@ -31,6 +31,12 @@ void Define()
                  "TEXT", "????"));
 }
 
+void Release()
+{
+    pSpecialAny.reset();
+    pText.reset();
+}
+
 const ui::FileType& SpecialAny()
 {
     Define();

@@ -11,6 +11,9 @@ namespace FileTypes {
 // matter to them.
 void Define();
 
+// Drops both file types at the end of the run.
+void Release();
+
 // "special/any": any file, no extensions.
 const ui::FileType& SpecialAny();
 // "text/plain": 17 extensions of text and source files.

@@ -1,6 +1,7 @@
 #include "core/Main.h"
 
 #include "core/App.h"
+#include "core/FileTypes.h"
 #include "core/Globals.h"
 #include "core/MenuBar1.h"
 #include "core/Preferences.h"
@@ -31,6 +32,7 @@ void PrepareApp(App& app)
 void ReleaseModuleState()
 {
     MenuBar1::Release();
+    FileTypes::Release();
     Globals::splitWin.reset();
     Globals::ExporterTypes.clear();
     Globals::ExporterTypes.shrink_to_fit();
@@ -42,6 +44,7 @@ void ReleaseModuleState()
 int Main(int argc, char** argv)
 {
     QApplication toolkit(argc, argv);
+    FileTypes::Define();
     int exitCode = 0;
     {
         App app;
