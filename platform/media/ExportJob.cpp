@@ -281,8 +281,6 @@ private:
         AVDictionary* options = nullptr;
         if (!component_.movFlags.empty())
             av_dict_set(&options, "movflags", component_.movFlags.c_str(), 0);
-        if (!(format_->flags & AVFMT_TS_NEGATIVE))
-            av_dict_set(&options, "avoid_negative_ts", "disabled", 0);
         const int header = avformat_write_header(output_.get(), &options);
         av_dict_free(&options);
         if (header < 0)
@@ -328,8 +326,6 @@ private:
         const AVCodec* encoder = avcodec_find_encoder_by_name(component_.videoEncoder.c_str());
         if (!encoder)
             return ExportError::kFormatRejected;
-        videoEncoder_.reset(avcodec_alloc_context3(encoder));
-        AVCodecContext* c = videoEncoder_.get();
         const AVCodecParameters& source = *firstVideo_->video.parameters;
 
         // Frame rate: the settings', else the first segment's, within the format's limit.
@@ -355,6 +351,19 @@ private:
             height = int(height * scale);
             sar = AVRational{1, 1};
         }
+        // Pixel formats to try: the format's, else yuv420p when the encoder
+        // takes it, then the encoder's own first choice.
+        std::vector<AVPixelFormat> formats;
+        if (!component_.pixelFormat.empty())
+            formats.push_back(av_get_pix_fmt(component_.pixelFormat.c_str()));
+        if (encoder->pix_fmts) {
+            for (const AVPixelFormat* f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
+                if (*f == AV_PIX_FMT_YUV420P)
+                    formats.push_back(*f);
+            formats.push_back(encoder->pix_fmts[0]);
+        } else {
+            formats.push_back(AV_PIX_FMT_YUV420P);
+        }
         if (component_.fixedDvFrame) {
             const bool pal = std::abs(av_q2d(rate) - 25) < 0.01 || std::abs(av_q2d(rate) - 50) < 0.01 ||
                              source.height == 576;
@@ -362,58 +371,55 @@ private:
             height = pal ? 576 : 480;
             rate = pal ? AVRational{25, 1} : AVRational{30000, 1001};
             sar = pal ? AVRational{16, 15} : AVRational{8, 9};
-            c->pix_fmt = pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P;
+            formats = {pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P};
             padToFit_ = true;
         }
-        c->width = Even(width);
-        c->height = Even(height);
-        c->sample_aspect_ratio = sar;
-        c->framerate = rate;
-        c->time_base = av_inv_q(rate);
         frameRate_ = rate;
 
-        if (c->pix_fmt == AV_PIX_FMT_NONE) {
-            AVPixelFormat chosen = AV_PIX_FMT_YUV420P;
-            if (!component_.pixelFormat.empty())
-                chosen = av_get_pix_fmt(component_.pixelFormat.c_str());
-            else if (encoder->pix_fmts) {
-                chosen = encoder->pix_fmts[0];
-                for (const AVPixelFormat* f = encoder->pix_fmts; *f != AV_PIX_FMT_NONE; ++f)
-                    if (*f == AV_PIX_FMT_YUV420P)
-                        chosen = *f;
-            }
-            c->pix_fmt = chosen;
-        }
-        c->thread_count = 0; // every core
-        if (!component_.imageSequence)
-            c->gop_size = std::max(1, int(std::lround(2 * av_q2d(rate))));
-        if (component_.codecTag.size() == 4)
-            c->codec_tag = MKTAG(component_.codecTag[0], component_.codecTag[1], component_.codecTag[2],
-                                 component_.codecTag[3]);
-        const int64_t bitRate = settings_.videoBitRate > 0 ? int64_t(settings_.videoBitRate) * 1000
-                                                           : component_.videoBitRate;
-        const int quality = std::clamp(settings_.quality, 0, 100);
-        AVDictionary* options = nullptr;
-        if (component_.videoEncoder == "libx264") {
-            av_dict_set(&options, "preset", "fast", 0);
-            if (!component_.videoProfile.empty())
-                av_dict_set(&options, "profile", component_.videoProfile.c_str(), 0);
-            if (bitRate > 0)
+        bool opened = false;
+        for (AVPixelFormat format : formats) {
+            videoEncoder_.reset(avcodec_alloc_context3(encoder));
+            AVCodecContext* c = videoEncoder_.get();
+            c->width = Even(width);
+            c->height = Even(height);
+            c->sample_aspect_ratio = sar;
+            c->framerate = rate;
+            c->time_base = av_inv_q(rate);
+            c->pix_fmt = format;
+            c->thread_count = 0; // every core
+            if (!component_.imageSequence)
+                c->gop_size = std::max(1, int(std::lround(2 * av_q2d(rate))));
+            if (component_.codecTag.size() == 4)
+                c->codec_tag = MKTAG(component_.codecTag[0], component_.codecTag[1], component_.codecTag[2],
+                                     component_.codecTag[3]);
+            const int64_t bitRate = settings_.videoBitRate > 0 ? int64_t(settings_.videoBitRate) * 1000
+                                                               : component_.videoBitRate;
+            const int quality = std::clamp(settings_.quality, 0, 100);
+            AVDictionary* options = nullptr;
+            if (component_.videoEncoder == "libx264") {
+                av_dict_set(&options, "preset", "fast", 0);
+                if (!component_.videoProfile.empty())
+                    av_dict_set(&options, "profile", component_.videoProfile.c_str(), 0);
+                if (bitRate > 0)
+                    c->bit_rate = bitRate;
+                else
+                    av_dict_set_int(&options, "crf", std::lround(12 + (100 - quality) * 0.39), 0);
+            } else if (bitRate > 0) {
                 c->bit_rate = bitRate;
-            else
-                av_dict_set_int(&options, "crf", std::lround(12 + (100 - quality) * 0.39), 0);
-        } else if (bitRate > 0) {
-            c->bit_rate = bitRate;
-        } else if (!component_.fixedDvFrame && !component_.imageSequence) {
-            c->flags |= AV_CODEC_FLAG_QSCALE;
-            c->global_quality = int(std::lround(FF_QP2LAMBDA * (1 + (100 - quality) * 0.12)));
+            } else if (!component_.fixedDvFrame && !component_.imageSequence) {
+                c->flags |= AV_CODEC_FLAG_QSCALE;
+                c->global_quality = int(std::lround(FF_QP2LAMBDA * (1 + (100 - quality) * 0.12)));
+            }
+            if (format_->flags & AVFMT_GLOBALHEADER)
+                c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            opened = avcodec_open2(c, encoder, &options) >= 0;
+            av_dict_free(&options);
+            if (opened)
+                break;
         }
-        if (format_->flags & AVFMT_GLOBALHEADER)
-            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        const int opened = avcodec_open2(c, encoder, &options);
-        av_dict_free(&options);
-        if (opened < 0)
+        if (!opened)
             return ExportError::kFormatRejected;
+        AVCodecContext* c = videoEncoder_.get();
         videoStream_ = avformat_new_stream(output_.get(), nullptr);
         if (!videoStream_ || avcodec_parameters_from_context(videoStream_->codecpar, c) < 0)
             return ExportError::kFormatRejected;
@@ -434,46 +440,71 @@ private:
         const AVCodec* encoder = avcodec_find_encoder_by_name(component_.audioEncoder.c_str());
         if (!encoder)
             return ExportError::kFormatRejected;
-        audioEncoder_.reset(avcodec_alloc_context3(encoder));
-        AVCodecContext* c = audioEncoder_.get();
         const AVCodecParameters& source = *firstAudio_->audio.parameters;
-
-        int rate = settings_.sampleRate ? settings_.sampleRate
-                                        : (component_.audioSampleRate ? component_.audioSampleRate : source.sample_rate);
-        if (encoder->supported_samplerates) {
-            int best = encoder->supported_samplerates[0];
-            for (const int* r = encoder->supported_samplerates; *r; ++r)
-                if (std::abs(*r - rate) < std::abs(best - rate))
-                    best = *r;
-            rate = best;
+        const int wantedRate = settings_.sampleRate ? settings_.sampleRate
+                               : (component_.audioSampleRate ? component_.audioSampleRate : source.sample_rate);
+        const int wantedChannels = settings_.channels ? settings_.channels
+                                   : (component_.audioChannels ? component_.audioChannels
+                                                               : source.ch_layout.nb_channels);
+        // The wanted rate and channels first; then what narrower encoders
+        // (telephone and game formats) take.
+        const std::vector<std::pair<int, int>> attempts = {
+            {wantedRate, wantedChannels}, {wantedRate, 2}, {48000, 2}, {44100, 2}, {22050, 1}, {16000, 1}, {8000, 1}};
+        bool opened = false;
+        for (auto [rate, channels] : attempts) {
+            if (encoder->supported_samplerates) {
+                int best = encoder->supported_samplerates[0];
+                for (const int* r = encoder->supported_samplerates; *r; ++r)
+                    if (std::abs(*r - rate) < std::abs(best - rate))
+                        best = *r;
+                rate = best;
+            }
+            audioEncoder_.reset(avcodec_alloc_context3(encoder));
+            AVCodecContext* c = audioEncoder_.get();
+            av_channel_layout_default(&c->ch_layout, channels);
+            if (encoder->ch_layouts) {
+                const AVChannelLayout* chosen = &encoder->ch_layouts[0];
+                for (const AVChannelLayout* l = encoder->ch_layouts; l->nb_channels; ++l)
+                    if (l->nb_channels == channels) {
+                        chosen = l;
+                        break;
+                    }
+                av_channel_layout_uninit(&c->ch_layout);
+                av_channel_layout_copy(&c->ch_layout, chosen);
+            }
+            c->sample_rate = rate;
+            c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+            c->time_base = AVRational{1, rate};
+            c->thread_count = 0;
+            const AVCodecDescriptor* descriptor = avcodec_descriptor_get(encoder->id);
+            const int n = c->ch_layout.nb_channels;
+            if (component_.audioBitRate)
+                c->bit_rate = component_.audioBitRate;
+            else if (descriptor && (descriptor->props & AV_CODEC_PROP_LOSSY))
+                c->bit_rate = 64000 * std::min(2, n) + 32000 * std::max(0, n - 2);
+            if (format_->flags & AVFMT_GLOBALHEADER)
+                c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            if (avcodec_open2(c, encoder, nullptr) >= 0) {
+                opened = true;
+                break;
+            }
+            // Some encoders choose their own bit rate.
+            audioEncoder_.reset(avcodec_alloc_context3(encoder));
+            c = audioEncoder_.get();
+            av_channel_layout_default(&c->ch_layout, channels);
+            c->sample_rate = rate;
+            c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+            c->time_base = AVRational{1, rate};
+            if (format_->flags & AVFMT_GLOBALHEADER)
+                c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+            if (avcodec_open2(c, encoder, nullptr) >= 0) {
+                opened = true;
+                break;
+            }
         }
-        int channels = settings_.channels ? settings_.channels
-                                          : (component_.audioChannels ? component_.audioChannels
-                                                                      : source.ch_layout.nb_channels);
-        av_channel_layout_default(&c->ch_layout, channels);
-        if (encoder->ch_layouts) {
-            const AVChannelLayout* chosen = &encoder->ch_layouts[0];
-            for (const AVChannelLayout* l = encoder->ch_layouts; l->nb_channels; ++l)
-                if (l->nb_channels == channels) {
-                    chosen = l;
-                    break;
-                }
-            av_channel_layout_uninit(&c->ch_layout);
-            av_channel_layout_copy(&c->ch_layout, chosen);
-        }
-        c->sample_rate = rate;
-        c->sample_fmt = encoder->sample_fmts ? encoder->sample_fmts[0] : AV_SAMPLE_FMT_S16;
-        c->time_base = AVRational{1, rate};
-        c->thread_count = 0;
-        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(encoder->id);
-        if (component_.audioBitRate)
-            c->bit_rate = component_.audioBitRate;
-        else if (descriptor && (descriptor->props & AV_CODEC_PROP_LOSSY))
-            c->bit_rate = 64000 * std::min(2, c->ch_layout.nb_channels) + 32000 * std::max(0, c->ch_layout.nb_channels - 2);
-        if (format_->flags & AVFMT_GLOBALHEADER)
-            c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
-        if (avcodec_open2(c, encoder, nullptr) < 0)
+        if (!opened)
             return ExportError::kFormatRejected;
+        AVCodecContext* c = audioEncoder_.get();
         audioStream_ = avformat_new_stream(output_.get(), nullptr);
         if (!audioStream_ || avcodec_parameters_from_context(audioStream_->codecpar, c) < 0)
             return ExportError::kFormatRejected;
@@ -485,9 +516,8 @@ private:
         if (!audioFifo_)
             return ExportError::kFormatRejected;
         // Formats without negative times get the encoder's priming samples
-        // at time 0 instead of before it.
-        if (!(format_->flags & AVFMT_TS_NEGATIVE))
-            audioShift_ = c->initial_padding;
+        // at time 0 instead of before it (see DrainEncoder).
+        shiftAudioToZero_ = !(format_->flags & AVFMT_TS_NEGATIVE);
         return ExportError::kNone;
     }
 
@@ -513,6 +543,13 @@ private:
                 return ExportError::kNone;
             if (r < 0)
                 return ExportError::kFormatRejected;
+            if (encoder == audioEncoder_.get() && shiftAudioToZero_) {
+                const int64_t first = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
+                if (first != AV_NOPTS_VALUE && first < 0)
+                    audioShift_ = -first;
+                shiftAudioToZero_ = false;
+                shift = audioShift_;
+            }
             if (shift) {
                 if (packet->pts != AV_NOPTS_VALUE)
                     packet->pts += shift;
@@ -670,25 +707,19 @@ private:
     void Seek(const SegmentState& st, AVFormatContext* input, int videoIndex, int audioIndex)
     {
         const MediaIndex& index = *st.index;
-        if (videoIndex >= 0) {
-            // The key frame the segment's first frame depends on, and some
-            // sound from before the start.
-            int64_t target = st.decodeFromDts;
-            if (audioIndex >= 0) {
-                const int64_t audioTarget = llround((st.audioFeedFrom + index.origin) / av_q2d(index.video.timeBase));
-                target = std::min(target, audioTarget);
-            }
-            if (target <= index.video.packets.front().dts)
-                target = INT64_MIN;
-            if (av_seek_frame(input, videoIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
-                av_seek_frame(input, videoIndex, INT64_MIN, AVSEEK_FLAG_BACKWARD);
-        } else if (audioIndex >= 0) {
-            int64_t target = llround((st.audioFeedFrom + index.origin) / av_q2d(index.audio.timeBase));
-            if (target <= index.audio.packets.front().pts)
-                target = INT64_MIN;
-            if (av_seek_frame(input, audioIndex, target, AVSEEK_FLAG_BACKWARD) < 0)
-                av_seek_frame(input, audioIndex, INT64_MIN, AVSEEK_FLAG_BACKWARD);
-        }
+        const int stream = videoIndex >= 0 ? videoIndex : audioIndex;
+        if (stream < 0)
+            return;
+        const IndexedStream& indexed = videoIndex >= 0 ? index.video : index.audio;
+        // The key frame the segment's first frame depends on, and some sound
+        // from before the start; never before the stream's first packet.
+        int64_t target = llround((st.audioFeedFrom + index.origin) / av_q2d(indexed.timeBase));
+        if (videoIndex >= 0)
+            target = audioIndex >= 0 ? std::min(target, st.decodeFromDts) : st.decodeFromDts;
+        const int64_t first = indexed.packets.front().dts;
+        target = std::max(target, first);
+        if (av_seek_frame(input, stream, target, AVSEEK_FLAG_BACKWARD) < 0)
+            avformat_seek_file(input, stream, INT64_MIN, target, target, 0);
     }
 
     // ---- video ------------------------------------------------------------
@@ -1234,6 +1265,7 @@ private:
     int audioFrameSize_ = 1024;
     int64_t audioSamples_ = 0;
     int64_t audioShift_ = 0;
+    bool shiftAudioToZero_ = false;
     int64_t audioCopyPos_ = 0;
     double audioOut_ = 0;
 
