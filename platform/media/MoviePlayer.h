@@ -1,0 +1,71 @@
+// The movie player control of a window: shows a movie's picture at its
+// position, plays and stops it, with an optional border and controller bar.
+//
+// Play() and Stop() start and stop playing; the control reports what
+// actually happens through its events "Play" (playing started) and "Stop"
+// (playing stopped, also when the movie plays to its end). A subclass
+// handles them by overriding Event_Play and Event_Stop. The work is done by
+// its widget, MoviePlayerView.
+#pragma once
+
+#include "platform/ui/Control.h"
+
+#include <QPointer>
+
+#include <memory>
+
+namespace media {
+
+class Movie;
+class MoviePlayerView;
+
+class MoviePlayer : public ui::Control {
+public:
+    MoviePlayer();
+    ~MoviePlayer() override;
+
+    std::string ClassName() const override { return "MoviePlayer"; }
+
+    // The movie shown; null clears the player.
+    std::shared_ptr<::media::Movie> Movie() const;
+    void SetMovie(std::shared_ptr<::media::Movie> movie);
+    // Seconds. Setting the position shows the exact frame at that time; it
+    // is kept within 0 .. Duration().
+    double Position() const;
+    void SetPosition(double seconds);
+    double Duration() const;
+
+    void Play();
+    void Stop();
+
+    bool Border() const;
+    void SetBorder(bool border);
+    // The controller bar: play/pause, position slider, speaker, step buttons.
+    bool Controller() const;
+    void SetController(bool visible);
+    void SetSpeaker(bool visible);
+    void SetStepButtons(bool visible);
+
+    // The widget (null once the window has let it go).
+    MoviePlayerView* View() const { return view_; }
+
+    ui::Event<void()> PlayEvent{this, "Play"};
+    ui::Event<void()> StopEvent{this, "Stop"};
+    virtual void Event_Play() { PlayEvent.Raise(); }
+    virtual void Event_Stop() { StopEvent.Raise(); }
+
+    void Describe(ui::ControlState& state) const override;
+
+protected:
+    QWidget* CreateWidget(QWidget* parent) override;
+
+private:
+    // Runs a report: directly inside a call from program code (its
+    // exceptions go back to the caller), guarded when the toolkit drives it.
+    void Report(void (MoviePlayer::*event)());
+
+    QPointer<MoviePlayerView> view_;
+    int calls_ = 0;  // depth of calls from program code
+};
+
+} // namespace media
