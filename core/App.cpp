@@ -28,10 +28,17 @@ void App::Event_Open()
 {
     // Every format popup lists the whole table, so it is complete before
     // any window exists.
+    // The table and the file loops yield to the event loop, where a quit (a
+    // signal) may arrive; the rest of the launch is then dropped.
+    loadingPrefs_ = true;
     FillExporterTypes();
-
+    if (Ended())
+        return;
     Preferences::QueryPrefs();
     Preferences::MakeTable();
+    if (Ended())
+        return;
+    loadingPrefs_ = false;
 
     if (Preferences::LoadBool("checkUpdates") && WindowFactories::updateCheck)
         WindowFactories::updateCheck(false);
@@ -53,7 +60,11 @@ void App::Event_Open()
 
 void App::Event_Close()
 {
-    Preferences::SaveTable();
+    // A quit that arrives while the launch has not yet loaded the table from
+    // the file would write an empty or partial table over the user's
+    // settings; the file then stays as it is.
+    if (!loadingPrefs_)
+        Preferences::SaveTable();
 }
 
 void App::Event_EnableMenuItems()

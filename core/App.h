@@ -36,4 +36,8 @@ public:
 
     // The text of the message shown for an exception nothing handled.
     static const std::string& GeneralErrorText();
+
+private:
+    // Set while the launch has not yet loaded the preference table.
+    bool loadingPrefs_ = false;
 };

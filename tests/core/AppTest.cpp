@@ -308,6 +308,19 @@ TEST_F(AppTest, QuitClosesTheWindowsBeforeThePreferencesAreWritten)
         EXPECT_NE(saved.find(entry), std::string::npos) << entry;
 }
 
+TEST_F(AppTest, QuitDuringTheLaunchKeepsTheFileAndOpensNothing)
+{
+    const std::string settings = "launchWindow\t1\rcheckUpdates\t1\rexportFormat\t14\r\t\r";
+    putFile(settings);
+    // Arrives at the first turn of the event loop inside the launch sequence.
+    QTimer::singleShot(0, [&] { app_.Quit(); });
+
+    EXPECT_EQ(app_.Run(), 0);
+
+    EXPECT_EQ(file(), settings);
+    EXPECT_EQ(opened, std::vector<std::string>{});
+}
+
 TEST_F(AppTest, EscapingExceptionShowsTheGeneralErrorOnceAndEnds)
 {
     auto dialogs = ScriptedDialogs::Install();
