@@ -156,14 +156,42 @@ MessageDialogButton* MessageDialog::ShowModal()
     return &CancelButton;
 }
 
-std::optional<std::string> SaveAsDialog::ShowModal() { return CurrentDialogs().ChooseSaveFile(*this); }
-
-std::optional<std::string> SelectFolderDialog::ShowModal() { return CurrentDialogs().ChooseFolder(*this); }
-
-std::optional<std::string> GetOpenFolderItem(const std::string& fileType)
+namespace {
+std::optional<FolderItem> ToItem(const std::optional<std::string>& path)
 {
-    return CurrentDialogs().ChooseOpenFile(fileType);
+    if (!path || path->empty())
+        return std::nullopt;
+    return FolderItem(*path);
 }
+}  // namespace
+
+std::optional<FolderItem> SaveAsDialog::ShowModal() const
+{
+    SaveDialogContent c;
+    c.Title = Title;
+    c.PromptText = PromptText;
+    c.SuggestedFileName = SuggestedFileName;
+    c.InitialDirectory = InitialDirectory.AbsolutePath();
+    c.Filter = Filter;
+    return ToItem(CurrentDialogs().ChooseSaveFile(c));
+}
+
+std::optional<FolderItem> SelectFolderDialog::ShowModal() const
+{
+    SelectFolderContent c;
+    c.Title = Title;
+    c.PromptText = PromptText;
+    c.ActionButtonCaption = ActionButtonCaption;
+    c.InitialDirectory = InitialDirectory.AbsolutePath();
+    return ToItem(CurrentDialogs().ChooseFolder(c));
+}
+
+std::optional<FolderItem> GetOpenFolderItem(const std::string& fileType)
+{
+    return ToItem(CurrentDialogs().ChooseOpenFile(fileType));
+}
+
+std::optional<FolderItem> GetOpenFolderItem(const FileType& fileType) { return GetOpenFolderItem(fileType.ToString()); }
 
 bool RunModalDialog(QDialog& dialog, const std::string& what) { return CurrentDialogs().RunModal(dialog, what); }
 

@@ -10,6 +10,9 @@
 // Paths are absolute, UTF-8. Everything runs on the event-loop thread.
 #pragma once
 
+#include "platform/ui/FileType.h"
+#include "platform/ui/FolderItem.h"
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -100,18 +103,34 @@ public:
     MessageDialogButton* ShowModal();
 };
 
-class SaveAsDialog : public SaveDialogContent {
+// A save dialog; ShowModal returns the chosen file, none when cancelled.
+// Filter is a file type's text form (FileType::ToString).
+class SaveAsDialog {
 public:
-    std::optional<std::string> ShowModal();
+    FolderItem InitialDirectory;
+    std::string PromptText;
+    std::string SuggestedFileName;
+    std::string Title;
+    std::string Filter;
+    std::optional<FolderItem> ShowModal() const;
 };
 
-class SelectFolderDialog : public SelectFolderContent {
+// A folder chooser; ShowModal returns the chosen folder, none when
+// cancelled.
+class SelectFolderDialog {
 public:
-    std::optional<std::string> ShowModal();
+    std::string ActionButtonCaption;
+    std::string PromptText;
+    std::string Title;
+    FolderItem InitialDirectory;
+    std::optional<FolderItem> ShowModal() const;
 };
 
-// Modal open-file dialog for files of the given type.
-std::optional<std::string> GetOpenFolderItem(const std::string& fileType);
+// Modal open-file dialog for files of the given type (a type's name, such
+// as "special/any" for any file, or its text form); the chosen file, none
+// when cancelled.
+std::optional<FolderItem> GetOpenFolderItem(const std::string& fileType);
+std::optional<FolderItem> GetOpenFolderItem(const FileType& fileType);
 
 // Runs a caller-built dialog modally through the current Dialogs.
 bool RunModalDialog(QDialog& dialog, const std::string& what);

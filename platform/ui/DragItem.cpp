@@ -8,6 +8,11 @@ bool DragItem::FolderItemAvailable() const { return current_ < paths_.size() && 
 
 std::string DragItem::FolderItemPath() const { return current_ < paths_.size() ? paths_[current_] : std::string(); }
 
+FolderItem DragItem::FolderItem() const
+{
+    return FolderItemAvailable() ? ui::FolderItem(paths_[current_]) : ui::FolderItem();
+}
+
 bool DragItem::NextItem()
 {
     if (current_ + 1 >= paths_.size())

@@ -2,6 +2,8 @@
 // a file.
 #pragma once
 
+#include "platform/ui/FolderItem.h"
+
 #include <string>
 #include <vector>
 
@@ -14,7 +16,9 @@ public:
     explicit DragItem(std::vector<std::string> paths);
 
     bool FolderItemAvailable() const;
-    // The current item's file as an absolute path (empty when none).
+    // The current item's file (an item that refers to nothing when the
+    // item carries no file), and its absolute path ("" then).
+    ui::FolderItem FolderItem() const;
     std::string FolderItemPath() const;
     // Moves to the next item of the drag; false when there is none.
     bool NextItem();

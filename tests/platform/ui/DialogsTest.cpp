@@ -29,20 +29,20 @@ TEST(Dialogs, ScriptedAnswersComeBackThroughEachKindOfDialog)
     d.AlternateActionButton.Visible = true;
     EXPECT_EQ(d.ShowModal(), &d.AlternateActionButton);
 
-    EXPECT_EQ(ui::GetOpenFolderItem("special/any"), std::optional<std::string>("/tmp/movie.mov"));
+    EXPECT_EQ(ui::GetOpenFolderItem("special/any"), ui::FolderItem("/tmp/movie.mov"));
 
     ui::SaveAsDialog save;
     save.Title = "Save Clip List";
     save.PromptText = "Save as:";
     save.SuggestedFileName = "Clip List.txt";
-    save.InitialDirectory = "/home/u";
+    save.InitialDirectory = ui::FolderItem("/home/u");
     save.Filter = "text/plain";
     EXPECT_EQ(save.ShowModal(), std::nullopt);
 
     ui::SelectFolderDialog folder;
     folder.Title = "Choose";
     folder.ActionButtonCaption = "Save Here";
-    EXPECT_EQ(folder.ShowModal(), std::optional<std::string>("/tmp/out"));
+    EXPECT_EQ(folder.ShowModal(), ui::FolderItem("/tmp/out"));
 
     QDialog settings;
     EXPECT_TRUE(ui::RunModalDialog(settings, "exporter settings"));
