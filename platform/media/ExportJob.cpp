@@ -860,6 +860,18 @@ private:
     int EmitVideo(const AVFrame* frame, int64_t slot)
     {
         AVCodecContext* c = videoEncoder_.get();
+        if (frame && !padToFit_ && frame->width == c->width && frame->height == c->height &&
+            frame->format == c->pix_fmt) {
+            // Already the encoder's picture: hand over a reference, no copy.
+            FramePtr same(av_frame_clone(frame));
+            if (!same)
+                return ExportError::kFormatRejected;
+            same->pts = slot;
+            same->pict_type = AV_PICTURE_TYPE_NONE;
+            if (avcodec_send_frame(c, same.get()) < 0)
+                return ExportError::kFormatRejected;
+            return Encoded(slot);
+        }
         if (av_frame_make_writable(scaled_.get()) < 0)
             return ExportError::kFormatRejected;
         if (!frame || padToFit_) {
@@ -899,9 +911,14 @@ private:
         scaled_->pict_type = AV_PICTURE_TYPE_NONE;
         if (avcodec_send_frame(c, scaled_.get()) < 0)
             return ExportError::kFormatRejected;
+        return Encoded(slot);
+    }
+
+    int Encoded(int64_t slot)
+    {
         videoOut_ = double(slot + 1) / av_q2d(frameRate_);
         Report(std::min(videoOut_, audioOutSeconds()) / std::max(total_, kEps), false);
-        return DrainEncoder(c, videoStream_, 0);
+        return DrainEncoder(videoEncoder_.get(), videoStream_, 0);
     }
 
     // ---- audio ------------------------------------------------------------
