@@ -1,5 +1,7 @@
 #include "platform/ui/HTTPSocket.h"
 
+#include "platform/ui/Dispatch.h"
+
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -31,12 +33,14 @@ void HTTPSocket::Get(const std::string& url)
     const QString scheme = address.scheme().toLower();
     if (!address.isValid() || (scheme != "http" && scheme != "https") || address.host().isEmpty()) {
         // Reported from the event loop, like every other outcome.
-        QTimer::singleShot(0, context_.get(), [this, url] { Event_Error(url); });
+        QTimer::singleShot(0, context_.get(), [this, url] { Guarded([&] { Event_Error(url); }); });
         return;
     }
     QNetworkRequest request(address);
     QNetworkReply* reply = manager_->get(request);
-    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply, url] {
+    // Replies come from the toolkit: an exception of a handler goes to the
+    // application's UnhandledException.
+    QObject::connect(reply, &QNetworkReply::finished, context_.get(), [this, reply, url] { Guarded([&] {
         reply->deleteLater();
         const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
         if (!status.isValid()) {
@@ -48,7 +52,7 @@ void HTTPSocket::Get(const std::string& url)
             headers.Append(name.toStdString(), value.toStdString());
         const QByteArray body = reply->readAll();
         Event_PageReceived(url, status.toInt(), headers, std::string(body.constData(), static_cast<std::size_t>(body.size())));
-    });
+    }); });
 }
 
 void HTTPSocket::Event_PageReceived(const std::string& url, int status, const InternetHeaders& headers,

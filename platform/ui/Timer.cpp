@@ -1,5 +1,7 @@
 #include "platform/ui/Timer.h"
 
+#include "platform/ui/Dispatch.h"
+
 #include <QTimer>
 
 #include <algorithm>
@@ -42,7 +44,9 @@ void Timer::Fire()
         mode_ = ModeOff;
         timer_->stop();
     }
-    Event_Action();
+    // A tick comes from the toolkit: an exception of its handler goes to
+    // the application's UnhandledException.
+    Guarded([this] { Event_Action(); });
 }
 
 void Timer::Event_Action()

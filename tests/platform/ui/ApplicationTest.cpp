@@ -1,6 +1,7 @@
 // The application object: the first event, the quit sequence (also from a
 // signal), and exceptions that escape handlers.
 #include "platform/ui/PushButton.h"
+#include "platform/ui/Timer.h"
 #include "support/UiTestSupport.h"
 
 #include <QProcess>
@@ -96,6 +97,16 @@ TEST_F(ApplicationTest, AnExceptionEscapingAClickReachesUnhandledException)
     log.clear();
     QTest::mouseClick(w->Find("go")->Widget(), Qt::LeftButton);
     EXPECT_TRUE(log.empty()) << "nothing runs once the application has ended";
+}
+
+TEST_F(ApplicationTest, AnExceptionEscapingATimerTickReachesUnhandledException)
+{
+    ui::Timer timer;
+    timer.Action = [] { throw std::runtime_error("tick failed"); };
+    timer.SetPeriod(1);
+    timer.SetMode(ui::Timer::ModeSingle);
+    QTRY_COMPARE(app->exceptions.size(), size_t(1));
+    EXPECT_EQ(app->exceptions.front(), "tick failed");
 }
 
 TEST_F(ApplicationTest, AnUnhandledExceptionAnsweredFalseEndsTheLoopWithoutClosing)
