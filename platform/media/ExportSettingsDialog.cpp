@@ -2,6 +2,7 @@
 
 #include "platform/media/ExportSettingsEditor.h"
 #include "platform/media/Movie.h"
+#include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -170,7 +171,7 @@ public:
     bool Edit(const ExportComponent& component, const Movie& sample, ExportSettings& settings) override
     {
         ExportSettingsDialog dialog(component, sample, settings);
-        if (dialog.exec() != QDialog::Accepted)
+        if (!ui::RunModalDialog(dialog, "Export Settings"))
             return false;
         settings = dialog.Settings();
         return true;

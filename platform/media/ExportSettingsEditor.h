@@ -19,7 +19,8 @@ public:
     virtual bool Edit(const ExportComponent& component, const Movie& sample, ExportSettings& settings) = 0;
 };
 
-// The modal Qt dialog (ExportSettingsDialog).
+// The Qt dialog (ExportSettingsDialog), run modally through the program's
+// dialog interface (ui::RunModalDialog, named "Export Settings").
 std::shared_ptr<ExportSettingsEditor> DialogSettingsEditor();
 
 } // namespace media

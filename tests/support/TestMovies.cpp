@@ -41,6 +41,7 @@ bool OpenTrack(AVFormatContext* output, const std::string& encoderName, const Mo
         c->keyint_min = spec.gop;
         c->max_b_frames = spec.bFrames ? 2 : 0;
         c->pix_fmt = AV_PIX_FMT_YUV420P;
+        c->sample_aspect_ratio = AVRational{spec.aspectNum, spec.aspectDen};
         c->bit_rate = 400000;
         // The frames differ a lot from one another; no extra key frames.
         av_opt_set_int(c, "sc_threshold", 1000000000, AV_OPT_SEARCH_CHILDREN);
@@ -65,6 +66,7 @@ bool OpenTrack(AVFormatContext* output, const std::string& encoderName, const Mo
     if (!track.stream)
         return false;
     track.stream->time_base = c->time_base;
+    track.stream->sample_aspect_ratio = c->sample_aspect_ratio;
     return avcodec_parameters_from_context(track.stream->codecpar, c) >= 0;
 }
 

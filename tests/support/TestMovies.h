@@ -31,6 +31,8 @@ struct MovieSpec {
     bool bFrames = false;  // H.264 and MPEG-4 with reordered B-frames
     double seconds = 2.0;
     int firstFrame = 0;    // number carried by the first frame
+    int aspectNum = 1;     // sample (pixel) aspect ratio
+    int aspectDen = 1;
     int sampleRate = 44100;
     int channels = 2;
 };

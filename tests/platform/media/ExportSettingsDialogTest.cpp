@@ -1,6 +1,7 @@
 #include "platform/media/EditableMovie.h"
 #include "platform/media/ExportSettingsDialog.h"
 #include "platform/media/MovieExporter.h"
+#include "support/ScriptedDialogs.h"
 #include "support/TestMovies.h"
 
 #include <QApplication>
@@ -10,13 +11,25 @@
 #include <QGroupBox>
 #include <QSlider>
 #include <QSpinBox>
-#include <QTimer>
+#include <functional>
 #include <gtest/gtest.h>
 
 using namespace media;
 using namespace testmovies;
 
 namespace {
+
+// Scripted dialogs that also work the dialog's controls before answering.
+class EditingDialogs : public ScriptedDialogs {
+public:
+    std::function<void(QDialog&)> edit;
+    bool RunModal(QDialog& dialog, const std::string& what) override
+    {
+        if (edit)
+            edit(dialog);
+        return ScriptedDialogs::RunModal(dialog, what);
+    }
+};
 
 std::shared_ptr<Movie> Sample(TempFolder& folder)
 {
@@ -63,19 +76,19 @@ TEST(ExportSettingsDialog, RunsModallyAndKeepsTheChoiceForTheSameFormat)
     MovieExporter exporter;
     ASSERT_TRUE(exporter.OpenExporter("mpg4", "appl"));
 
-    // The real dialog, scripted once it is up.
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        dialog->findChild<QCheckBox*>("videoPassThrough")->setChecked(false);
-        dialog->findChild<QSpinBox*>("width")->setValue(320);
-        dialog->findChild<QSpinBox*>("height")->setValue(240);
-        dialog->findChild<QDoubleSpinBox*>("frameRate")->setValue(12.5);
-        dialog->findChild<QSpinBox*>("videoBitRate")->setValue(900);
-        auto* channels = dialog->findChild<QComboBox*>("channels");
+    // The real dialog, worked through the dialog interface.
+    auto dialogs = std::make_shared<EditingDialogs>();
+    auto previous = ui::SetDialogs(dialogs);
+    dialogs->edit = [](QDialog& dialog) {
+        dialog.findChild<QCheckBox*>("videoPassThrough")->setChecked(false);
+        dialog.findChild<QSpinBox*>("width")->setValue(320);
+        dialog.findChild<QSpinBox*>("height")->setValue(240);
+        dialog.findChild<QDoubleSpinBox*>("frameRate")->setValue(12.5);
+        dialog.findChild<QSpinBox*>("videoBitRate")->setValue(900);
+        auto* channels = dialog.findChild<QComboBox*>("channels");
         channels->setCurrentIndex(channels->findData(1));
-        dialog->accept();
-    });
+    };
+    dialogs->Answer(true);
     ASSERT_TRUE(exporter.SetupDialog(*sample));
     ExportSettings expected;
     expected.videoPassThrough = false;
@@ -87,14 +100,14 @@ TEST(ExportSettingsDialog, RunsModallyAndKeepsTheChoiceForTheSameFormat)
     EXPECT_EQ(exporter.Settings(), expected);
 
     // Cancelled: nothing changes.
-    QTimer::singleShot(0, [] {
-        auto* dialog = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        ASSERT_TRUE(dialog);
-        dialog->findChild<QSpinBox*>("width")->setValue(640);
-        dialog->reject();
-    });
+    dialogs->edit = [](QDialog& dialog) { dialog.findChild<QSpinBox*>("width")->setValue(640); };
+    dialogs->Answer(false);
     EXPECT_FALSE(exporter.SetupDialog(*sample));
     EXPECT_EQ(exporter.Settings(), expected);
+    ASSERT_EQ(dialogs->Shown().size(), 2u);
+    EXPECT_EQ(dialogs->Shown(0).kind, ScriptedDialogs::Kind::Modal);
+    EXPECT_EQ(dialogs->Shown(0).text, "Export Settings");
+    ui::SetDialogs(previous);
 
     // Opening the same component again keeps them; another one starts afresh.
     ASSERT_TRUE(exporter.OpenExporter("mpg4", "appl"));

@@ -10,6 +10,9 @@
 #include <map>
 #include <thread>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace media;
 using namespace testmovies;
 namespace fs = std::filesystem;
@@ -424,6 +427,39 @@ TEST(MovieExporter, SpecialFormatsShapeTheirOutput)
         EXPECT_EQ(small.channels, 1);
         EXPECT_EQ(small.frames, (std::vector<int>{0, 2, 5, 7, 10, 12, 15, 17, 20, 22}));
     }
+}
+
+} // namespace
+
+namespace {
+
+// A full disk, as the file-size limit of this process: writes past it fail.
+TEST(MovieExporter, AFullDiskFailsTheExportAndLeavesNoFileBehind)
+{
+    TempFolder out;
+    ASSERT_TRUE(MakeMovie(out.File("a.mp4"), H264Aac(2.0)));
+    auto source = OpenAsMovie(out.File("a.mp4"));
+    const std::string target = out.File("full.mov");
+    auto movie = CreateMovie(target);
+    movie->AppendMovieSegment(*source, 0.3, 1.5);
+
+    struct rlimit previous {};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &previous), 0);
+    auto* oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit small = previous;
+    small.rlim_cur = 4096;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    QuietExporter exporter;
+    ASSERT_TRUE(exporter.OpenExporter("MooV", "appl"));
+    const bool ok = exporter.ExportToFile(*movie, target);
+    setrlimit(RLIMIT_FSIZE, &previous);
+    std::signal(SIGXFSZ, oldHandler);
+
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(exporter.LastError(), ExportError::kWriteFailed);
+    EXPECT_EQ(fs::file_size(target), 0u);
+    for (const auto& entry : fs::directory_iterator(out.Path()))
+        EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
 }
 
 } // namespace

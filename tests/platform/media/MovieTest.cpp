@@ -111,6 +111,25 @@ TEST(Movie, PictureIsTheExactFrameAtThePosition)
     EXPECT_FALSE(OpenAsMovie(audio)->Picture());
 }
 
+TEST(Movie, DisplaySizeHonoursThePixelShape)
+{
+    TempFolder folder;
+    MovieSpec wide = VideoOnly(0.5);
+    wide.aspectNum = 2;
+    wide.aspectDen = 1;
+    ASSERT_TRUE(MakeMovie(folder.File("wide.mp4"), wide));
+    auto movie = OpenAsMovie(folder.File("wide.mp4"));
+    ASSERT_TRUE(movie);
+    EXPECT_EQ(movie->MovieWidth(), 320);
+    EXPECT_EQ(movie->MovieHeight(), 120);
+    movie->SetPosition(0.3);
+    auto picture = movie->Picture();
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, 320);
+    EXPECT_EQ(picture->height, 120);
+    EXPECT_EQ(FrameNumberOf(*picture), 7);
+}
+
 TEST(Movie, PositionStaysWithinTheMovie)
 {
     TempFolder folder;
