@@ -1,0 +1,160 @@
+#!/usr/bin/env bash
+# Media benchmarks: corvantel-media side by side with the FFmpeg
+# command-line tool doing the same work on the same files in the same run.
+#
+#   (a) stream-copy export of 280 s of a 5-minute 1280x720 H.264/AAC movie
+#   (b) join of the movie's thirty 10-second pieces (stream copy)
+#   (c) re-encode of one minute that starts between key frames, with the
+#       export's own encoder settings (H.264 via libx264 preset fast, CRF 22,
+#       a key frame every 2 s; the sound is copied, as the export decides)
+#
+# The movie and its pieces are generated with ffmpeg on first use (not kept
+# in the repository). Each job runs BENCH_RUNS times, the two tools taking
+# turns; the medians of wall time and the largest peak resident memory are
+# reported (GNU time). Targets: (a) and (b) within 1.1x FFmpeg's time and
+# under 150 MB; (c) within 1.05x. Exit status 1 when a target is missed.
+#
+# Usage: bash bench/run.sh [BUILD_DIR]     (default: build)
+#   BENCH_RUNS   runs per job and tool (default 3)
+#   BENCH_DIR    where the generated movies live (default BUILD_DIR/bench-data)
+set -euo pipefail
+
+root="$(cd "$(dirname "$0")/.." && pwd)"
+build="$(cd "${1:-$root/build}" && pwd)"
+tool="$build/corvantel-media"
+data="${BENCH_DIR:-$build/bench-data}"
+runs="${BENCH_RUNS:-3}"
+
+if [[ ! -x $tool ]]; then
+  echo "bench: $tool is missing; build the project first" >&2
+  exit 2
+fi
+if ! command -v ffmpeg >/dev/null; then
+  echo "bench: ffmpeg is missing (bash scripts/install-deps.sh)" >&2
+  exit 2
+fi
+if [[ ! -x /usr/bin/time ]]; then
+  echo "bench: GNU time (/usr/bin/time) is missing (bash scripts/install-deps.sh)" >&2
+  exit 2
+fi
+
+mkdir -p "$data/pieces" "$data/out"
+source_movie="$data/source.mp4"
+if [[ ! -s $source_movie ]]; then
+  echo "Making the 5-minute 1280x720 H.264/AAC movie..."
+  ffmpeg -v error -y \
+    -f lavfi -i "testsrc2=size=1280x720:rate=25" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t 300 -map 0:v -map 1:a \
+    -c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p \
+    -c:a aac -ac 2 -b:a 128k \
+    "$data/source.tmp.mp4"
+  mv "$data/source.tmp.mp4" "$source_movie"
+fi
+if [[ ! -s $data/pieces/piece29.mp4 ]]; then
+  echo "Cutting it into thirty 10-second pieces..."
+  rm -f "$data"/pieces/*.mp4
+  ffmpeg -v error -y -i "$source_movie" -map 0 -c copy \
+    -f segment -segment_time 10 -reset_timestamps 1 "$data/pieces/piece%02d.mp4"
+fi
+pieces=("$data"/pieces/piece*.mp4)
+if ((${#pieces[@]} != 30)); then
+  echo "bench: expected 30 pieces, found ${#pieces[@]}" >&2
+  exit 2
+fi
+: > "$data/pieces.txt"
+join_segments=()
+for p in "${pieces[@]}"; do
+  printf "file '%s'\n" "$p" >> "$data/pieces.txt"
+  join_segments+=(--segment "$p" 0 all)
+done
+cat "$source_movie" "${pieces[@]}" > /dev/null  # the same warm cache for both tools
+
+out="$data/out"
+# The jobs: name, then the two commands as bash arrays built below.
+corv_a=("$tool" export --format MPEG-4 --out "$out/a.mp4" --segment "$source_movie" 10 280)
+ffmpeg_a=(ffmpeg -v error -y -ss 10 -i "$source_movie" -t 280 -map 0 -c copy "$out/a_ffmpeg.mp4")
+corv_b=("$tool" export --format MPEG-4 --out "$out/b.mp4" "${join_segments[@]}")
+ffmpeg_b=(ffmpeg -v error -y -f concat -safe 0 -i "$data/pieces.txt" -map 0 -c copy "$out/b_ffmpeg.mp4")
+corv_c=("$tool" export --format MPEG-4 --out "$out/c.mp4" --segment "$source_movie" 60.52 60)
+ffmpeg_c=(ffmpeg -v error -y -ss 60.52 -i "$source_movie" -t 60 -map 0
+  -c:v libx264 -preset fast -crf 22 -g 50 -pix_fmt yuv420p -c:a copy "$out/c_ffmpeg.mp4")
+
+# run LABEL CMD... : one timed run; appends "seconds kilobytes" to LABEL.times.
+run() {
+  local label=$1
+  shift
+  if ! /usr/bin/time -o "$out/$label.time" -f "%e %M" "$@" > "$out/$label.stdout" 2> "$out/$label.stderr"; then
+    echo "bench: $label failed:" >&2
+    cat "$out/$label.stdout" "$out/$label.stderr" >&2
+    exit 1
+  fi
+  tail -n 1 "$out/$label.time" >> "$out/$label.times"
+}
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+peak_mb() { awk '{ if ($2 > m) m = $2 } END { printf "%.0f", m / 1024 }'; }
+
+for job in a b c; do
+  rm -f "$out/corv_$job.times" "$out/ffmpeg_$job.times"
+done
+for ((i = 1; i <= runs; ++i)); do
+  for job in a b c; do
+    corv="corv_$job[@]"
+    ff="ffmpeg_$job[@]"
+    if ((i % 2)); then
+      run "corv_$job" "${!corv}"
+      run "ffmpeg_$job" "${!ff}"
+    else
+      run "ffmpeg_$job" "${!ff}"
+      run "corv_$job" "${!corv}"
+    fi
+  done
+done
+
+# The exports must have done the work measured: copies in (a) and (b), a
+# picture encode in (c).
+expect_video() {
+  if ! grep -q "\"video\": \"$2\"" "$out/corv_$1.stdout"; then
+    echo "bench: job $1 did not $2 the picture: $(cat "$out/corv_$1.stdout")" >&2
+    exit 1
+  fi
+}
+expect_video a copy
+expect_video b copy
+expect_video c encode
+
+describe() {
+  case $1 in
+    a) echo "(a) copy 280 s of 300 s" ;;
+    b) echo "(b) join 30 x 10 s" ;;
+    c) echo "(c) re-encode 60 s" ;;
+  esac
+}
+limit() { case $1 in a | b) echo 1.10 ;; c) echo 1.05 ;; esac; }
+
+missed=0
+echo
+printf "%-26s %10s %10s %7s %7s %18s %8s %s\n" "job (median of $runs)" "corvantel" "ffmpeg" "ratio" "target" "peak MB corv/ffm" "target" "result"
+for job in a b c; do
+  corv_s=$(awk '{ print $1 }' "$out/corv_$job.times" | median)
+  ff_s=$(awk '{ print $1 }' "$out/ffmpeg_$job.times" | median)
+  corv_mb=$(peak_mb < "$out/corv_$job.times")
+  ff_mb=$(peak_mb < "$out/ffmpeg_$job.times")
+  ratio=$(awk -v c="$corv_s" -v f="$ff_s" 'BEGIN { printf "%.3f", (f > 0) ? c / f : 0 }')
+  target=$(limit "$job")
+  memory_target="-"
+  ok=$(awk -v r="$ratio" -v t="$target" 'BEGIN { print (r <= t) ? "ok" : "MISSED" }')
+  if [[ $job != c ]]; then
+    memory_target="<150"
+    ((corv_mb < 150)) || ok=MISSED
+  fi
+  [[ $ok == ok ]] || missed=1
+  printf "%-26s %9.2fs %9.2fs %7s %7s %18s %8s %s\n" "$(describe "$job")" "$corv_s" "$ff_s" "$ratio" "<=$target" \
+    "$corv_mb / $ff_mb" "$memory_target" "$ok"
+done
+echo
+for job in a b c; do
+  printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout")"
+done
+exit $missed
