@@ -417,7 +417,11 @@ void Window::OpenWindow()
     }
     if (frame_ == Frame::Sheet)
         impl_->frame->setWindowFlags(FlagsFor(true, false, false, false));
+    // A position set before the menu bar existed is the content's: keep it.
+    const int contentTop = impl_->frame->geometry().y();
     ApplyGeometry();
+    if (positionSet_ && impl_->menuBar && menuBarVisible_)
+        SetTop(contentTop);
 
     if (!positionSet_ && frame_ != Frame::Sheet) {
         const QScreen* screen = QGuiApplication::primaryScreen();

@@ -4,7 +4,10 @@
 #include "platform/ui/TabPanel.h"
 #include "support/UiTestSupport.h"
 
+#include <QDropEvent>
+#include <QMimeData>
 #include <QTableWidget>
+#include <QUrl>
 #include <QTest>
 
 namespace {
@@ -154,6 +157,33 @@ TEST_F(ListboxTest, CellPaintEventsDrawTheCellsAndKeysReachKeyDown)
     log.clear();
     QTest::keyClick(list.Widget(), Qt::Key_Backspace);
     EXPECT_EQ(log, (std::vector<std::string>{"key:\x08"}));
+}
+
+TEST_F(ListboxTest, FilesDroppedOnTheListArriveAsAChainOfItems)
+{
+    auto w = ui::NewWindow<ListWindow>(&log, false);
+    auto& list = w->Find<ui::Listbox>("list");
+    std::vector<std::string> dropped;
+    list.DropObject.Bind([&](ui::DragItem& item, int) {
+        do
+            dropped.push_back(item.FolderItemAvailable() ? item.FolderItemPath() : "-");
+        while (item.NextItem());
+    });
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile("/tmp/x.mov"), QUrl("https://example.com/y")});
+    QWidget* viewport = static_cast<QTableWidget*>(list.Widget())->viewport();
+    QDragEnterEvent refused(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &refused);
+    EXPECT_FALSE(refused.isAccepted()) << "files are refused until the list accepts them";
+
+    list.AcceptFileDrop("special/any");
+    QDragEnterEvent enter(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &enter);
+    EXPECT_TRUE(enter.isAccepted());
+    QDropEvent drop(QPoint(20, 20), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(viewport, &drop);
+    EXPECT_EQ(dropped, (std::vector<std::string>{"/tmp/x.mov", "-"}));
+    EXPECT_EQ(w->Rows(), (std::vector<std::string>{"W", "X", "Y", "Z"}));
 }
 
 }  // namespace

@@ -150,6 +150,19 @@ TEST_F(WindowTest, PlacementAndPositionAreThoseOfTheContentArea)
     EXPECT_EQ(w->Left(), 33);
     EXPECT_EQ(w->Top(), 77);
     EXPECT_EQ(w->Content()->mapToGlobal(QPoint(0, 0)), QPoint(33, 77));
+
+    class Placed : public ui::Window {
+    public:
+        Placed() : ui::Window("placed")
+        {
+            SetLeft(40);
+            SetTop(90);
+        }
+    };
+    app->SetMenuBar(std::make_shared<ui::MenuBar>());
+    app->MenuBar()->Append(std::make_shared<ui::MenuItem>("FileMenu", "&File"));
+    auto placed = ui::NewWindow<Placed>();
+    EXPECT_EQ(placed->Content()->mapToGlobal(QPoint(0, 0)), QPoint(40, 90)) << "set before the menu bar was added";
 }
 
 TEST_F(WindowTest, APagesControlsShowOnlyWhileItIsSelected)
