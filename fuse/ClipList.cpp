@@ -1,5 +1,6 @@
 #include "fuse/ClipList.h"
 
+#include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 
 #include <QPainter>
@@ -45,7 +46,7 @@ int64_t ClipList::GetTotalSize()
 bool ClipList::AddClip(const ui::FolderItem& file)
 {
     if (!file.Valid())
-        throw std::invalid_argument("ClipList::AddClip: no file");
+        throw ui::NilObjectException();
     auto clip = std::make_shared<MovieClip>();
     clip->path = file;
     auto m = movies_->OpenEditableMovie(file);

@@ -31,7 +31,7 @@ public:
     int64_t GetTotalSize();
     // Opens the file as a movie and appends its clip. False, and the list
     // unchanged, when the file does not open as a movie or no thumbnail can
-    // be made. A file that refers to nothing raises std::invalid_argument
+    // be made. A file that refers to nothing raises ui::NilObjectException
     // (the callers report it apart from a file that is not a movie).
     bool AddClip(const ui::FolderItem& file);
     // Removes the clip; later clips move up by one.

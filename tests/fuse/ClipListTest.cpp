@@ -1,4 +1,5 @@
 #include "fuse/ClipList.h"
+#include "platform/ui/Application.h"
 
 #include <QTimer>
 #include <gtest/gtest.h>
@@ -206,7 +207,7 @@ TEST_F(ClipListTest, BadIndexesAreRefused)
     EXPECT_THROW(list.RemoveClip(2), std::out_of_range);
     EXPECT_THROW(list.MoveClip(0, 2), std::out_of_range);
     EXPECT_THROW(list.MoveClip(-1, 0), std::out_of_range);
-    EXPECT_THROW(list.AddClip(ui::FolderItem()), std::invalid_argument);
+    EXPECT_THROW(list.AddClip(ui::FolderItem()), ui::NilObjectException);
     EXPECT_EQ(Names(list), (std::vector<std::string>{"W", "X"}));
 }
 
