@@ -3,8 +3,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 
-#include <QPainter>
-
 #include <stdexcept>
 #include <utility>
 
@@ -57,17 +55,16 @@ bool ClipList::AddClip(const ui::FolderItem& file)
     // whatever the movie's shape. A movie without a picture there gets a
     // blank thumbnail and is still listed.
     m->SetPosition(m->Duration() / 2);
-    std::optional<QImage> pic = m->Picture();
-    auto thumb = movies_->NewPicture(thumbWidth, thumbHeight);
+    std::shared_ptr<ui::Picture> pic = m->Picture();
+    if (!pic)
+        pic = movies_->NewPicture(1, 1, 1);
+    auto thumb = movies_->NewPicture(thumbWidth, thumbHeight, 32);
     if (!thumb)
         return false;
-    if (pic && !pic->isNull()) {
-        QPainter g(&*thumb);
-        g.setRenderHint(QPainter::SmoothPixmapTransform);
-        g.drawImage(QRect(0, 0, thumbWidth, thumbHeight), *pic, pic->rect());
-    }
+    if (pic)
+        thumb->Graphics().DrawPicture(*pic, 0, 0, thumbWidth, thumbHeight, 0, 0, pic->Width(), pic->Height());
 
-    clip->preview = std::move(*thumb);
+    clip->preview = std::move(thumb);
     clip->length = m->Duration();
     clip->size = m->DataSize(0, m->TimeDuration());
     movieClips.push_back(std::move(clip));

@@ -1,10 +1,6 @@
 #include "fuse/ClipMovies.h"
 
-std::optional<QImage> ClipMovies::NewPicture(int width, int height)
+std::shared_ptr<ui::Picture> ClipMovies::NewPicture(int width, int height, int depth)
 {
-    QImage picture(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (picture.isNull())
-        return std::nullopt;
-    picture.fill(Qt::white);
-    return picture;
+    return ui::NewPicture(width, height, depth);
 }

@@ -3,12 +3,10 @@
 #pragma once
 
 #include "platform/ui/FolderItem.h"
-
-#include <QImage>
+#include "platform/ui/Picture.h"
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 
 // One movie opened for the clip list, released when the list is done with it.
 class ClipMovie {
@@ -18,9 +16,9 @@ public:
     virtual double Duration() = 0;
     // Moves the current time, in seconds.
     virtual void SetPosition(double seconds) = 0;
-    // The frame at the current time; nothing when the movie gives none
-    // (a movie without video).
-    virtual std::optional<QImage> Picture() = 0;
+    // The frame at the current time; null when the movie gives none (a
+    // movie without video).
+    virtual std::shared_ptr<ui::Picture> Picture() = 0;
     // Length in the movie's own time units.
     virtual int64_t TimeDuration() = 0;
     // Bytes of media data in a span given in the movie's time units.
@@ -32,6 +30,6 @@ public:
     virtual ~ClipMovies() = default;
     // The file opened as a movie, null when it does not open as one.
     virtual std::unique_ptr<ClipMovie> OpenEditableMovie(const ui::FolderItem& file) = 0;
-    // A new blank picture, nothing when it cannot be made.
-    virtual std::optional<QImage> NewPicture(int width, int height);
+    // A new blank picture, null when it cannot be made.
+    virtual std::shared_ptr<ui::Picture> NewPicture(int width, int height, int depth);
 };

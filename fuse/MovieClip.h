@@ -6,14 +6,14 @@
 #pragma once
 
 #include "platform/ui/FolderItem.h"
-
-#include <QImage>
+#include "platform/ui/Picture.h"
 
 #include <cstdint>
+#include <memory>
 
 struct MovieClip {
     ui::FolderItem path; // the movie file
-    QImage preview;   // 45 x 34, 32 bits
+    std::shared_ptr<ui::Picture> preview; // 45 x 34, 32 bits; never null in the list
     int64_t size = 0; // bytes of media data
     double length = 0; // seconds
 };

@@ -10,14 +10,15 @@ public:
 
     double Duration() override { return m_->Duration(); }
     void SetPosition(double seconds) override { m_->SetPosition(seconds); }
-    std::optional<QImage> Picture() override
+    std::shared_ptr<ui::Picture> Picture() override
     {
         auto frame = m_->Picture();
         if (!frame || frame->width <= 0 || frame->height <= 0)
-            return std::nullopt;
-        QImage image(frame->pixels.data(), frame->width, frame->height, frame->width * 4,
-                     QImage::Format_RGBA8888);
-        return image.copy(); // owns its pixels once the frame goes
+            return nullptr;
+        const QImage image(frame->pixels.data(), frame->width, frame->height, frame->width * 4,
+                           QImage::Format_RGBA8888);
+        // The copy owns its pixels once the frame goes.
+        return std::make_shared<ui::Picture>(image.convertToFormat(QImage::Format_ARGB32));
     }
     int64_t TimeDuration() override { return m_->TimeDuration(); }
     int64_t DataSize(int64_t start, int64_t duration) override { return m_->DataSize(start, duration); }

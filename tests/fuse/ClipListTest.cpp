@@ -24,11 +24,11 @@ public:
     explicit FakeMovie(FakeMovieFacts f, double* position) : f_(std::move(f)), position_(position) {}
     double Duration() override { return f_.duration; }
     void SetPosition(double s) override { *position_ = s; }
-    std::optional<QImage> Picture() override
+    std::shared_ptr<ui::Picture> Picture() override
     {
         if (f_.frame.isNull())
-            return std::nullopt;
-        return f_.frame;
+            return nullptr;
+        return std::make_shared<ui::Picture>(f_.frame);
     }
     int64_t TimeDuration() override { return int64_t(f_.duration * 600); }
     int64_t DataSize(int64_t start, int64_t duration) override
@@ -55,11 +55,11 @@ public:
             return nullptr;
         return std::make_unique<FakeMovie>(it->second, &lastPosition);
     }
-    std::optional<QImage> NewPicture(int w, int h) override
+    std::shared_ptr<ui::Picture> NewPicture(int w, int h, int depth) override
     {
         if (picturesFail)
-            return std::nullopt;
-        return ClipMovies::NewPicture(w, h);
+            return nullptr;
+        return ClipMovies::NewPicture(w, h, depth);
     }
 };
 
@@ -166,11 +166,11 @@ TEST_F(ClipListTest, AddClipReadsTheMovieOnceAndStretchesItsMiddleFrame)
     EXPECT_DOUBLE_EQ(movies->lastPosition, 4); // the middle
     auto c = list.GetClip(0);
     EXPECT_EQ(c->path, File("wide.mov"));
-    EXPECT_EQ(c->preview.size(), QSize(45, 34));
-    EXPECT_EQ(c->preview.depth(), 32);
-    EXPECT_EQ(c->preview.pixelColor(2, 0), QColor(Qt::red));
-    EXPECT_EQ(c->preview.pixelColor(2, 33), QColor(Qt::red));
-    EXPECT_EQ(c->preview.pixelColor(42, 33), QColor(Qt::blue));
+    EXPECT_EQ(c->preview->Image().size(), QSize(45, 34));
+    EXPECT_EQ(c->preview->Depth(), 32);
+    EXPECT_EQ(c->preview->Image().pixelColor(2, 0), QColor(Qt::red));
+    EXPECT_EQ(c->preview->Image().pixelColor(2, 33), QColor(Qt::red));
+    EXPECT_EQ(c->preview->Image().pixelColor(42, 33), QColor(Qt::blue));
     EXPECT_DOUBLE_EQ(c->length, 8);
     EXPECT_EQ(c->size, 4096);
 }
@@ -184,8 +184,8 @@ TEST_F(ClipListTest, AddClipCases)
     // own length and size.
     ASSERT_TRUE(list.AddClip(File("sound.wav")));
     auto c = list.GetClip(0);
-    EXPECT_EQ(c->preview.size(), QSize(45, 34));
-    EXPECT_EQ(c->preview.pixelColor(20, 20), QColor(Qt::white));
+    EXPECT_EQ(c->preview->Image().size(), QSize(45, 34));
+    EXPECT_EQ(c->preview->Image().pixelColor(20, 20), QColor(Qt::white));
     EXPECT_DOUBLE_EQ(c->length, 3);
     EXPECT_EQ(c->size, 777);
 

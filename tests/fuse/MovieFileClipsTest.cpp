@@ -33,19 +33,19 @@ TEST(MovieFileClips, AddClipReadsRealMovies)
 
     ASSERT_TRUE(list.AddClip(dir.Child("wide.mp4")));
     auto c = list.GetClip(0);
-    EXPECT_EQ(c->preview.size(), QSize(45, 34));
+    EXPECT_EQ(c->preview->Image().size(), QSize(45, 34));
     EXPECT_NEAR(c->length, 2.0, 0.05);
     EXPECT_GT(c->size, 1000);
     EXPECT_LT(c->size, dir.Child("wide.mp4").Length());
     // The middle frame, number 25 of 50, stretched whole: its left half
     // carries the level of digit 25 % 16, its right half that of 25 / 16.
-    EXPECT_EQ(testmovies::FrameNumberOf(Rgba(c->preview)), 25);
+    EXPECT_EQ(testmovies::FrameNumberOf(Rgba(c->preview->Image())), 25);
 
     // Sound only: a blank thumbnail, its own length and size.
     ASSERT_TRUE(list.AddClip(dir.Child("sound.m4a")));
     c = list.GetClip(1);
-    EXPECT_EQ(c->preview.size(), QSize(45, 34));
-    EXPECT_EQ(c->preview.pixelColor(22, 17), QColor(Qt::white));
+    EXPECT_EQ(c->preview->Image().size(), QSize(45, 34));
+    EXPECT_EQ(c->preview->Image().pixelColor(22, 17), QColor(Qt::white));
     EXPECT_NEAR(c->length, 1.0, 0.05);
     EXPECT_GT(c->size, 0);
 
