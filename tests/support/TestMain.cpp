@@ -1,5 +1,6 @@
 // Entry point of every test program: a QApplication on the offscreen
-// platform (unless the environment names another), then GoogleTest.
+// platform (unless the environment names another), the build's Resources
+// folder as the program's pictures (likewise), then GoogleTest.
 #include <QApplication>
 #include <gtest/gtest.h>
 #include <cstdlib>
@@ -8,6 +9,8 @@ int main(int argc, char** argv)
 {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    if (!std::getenv("CORVANTEL_RESOURCES"))
+        setenv("CORVANTEL_RESOURCES", CORVANTEL_TEST_RESOURCES, 1);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
