@@ -285,7 +285,28 @@ private:
         av_dict_free(&options);
         if (header < 0)
             return WriteError(ExportError::kFormatRejected);
+        PlanPrimingShift();
         return ExportError::kNone;
+    }
+
+    // Sound encoders start with priming samples stamped before time 0.
+    // Formats that hold negative times keep them (the player skips them).
+    // The others get every stream moved later by the priming, so sound and
+    // picture keep their distance; where the picture's clock is too coarse
+    // for that (AVI counts whole frames) only the sound starts at 0, late by
+    // the priming, which is less than one frame.
+    void PlanPrimingShift()
+    {
+        if (!audioEncoder_ || (format_->flags & AVFMT_TS_NEGATIVE) || audioEncoder_->initial_padding <= 0)
+            return;
+        audioShift_ = audioEncoder_->initial_padding;
+        if (!videoStream_)
+            return;
+        const double seconds = double(audioShift_) / audioEncoder_->sample_rate;
+        const double tick = av_q2d(videoStream_->time_base);
+        const int64_t ticks = llround(seconds / tick);
+        if (std::abs(ticks * tick - seconds) < 0.001)
+            videoShift_ = ticks;
     }
 
     int WriteError(int otherwise) const
@@ -515,9 +536,6 @@ private:
         audioFifo_.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, audioFrameSize_ * 4));
         if (!audioFifo_)
             return ExportError::kFormatRejected;
-        // Formats without negative times get the encoder's priming samples
-        // at time 0 instead of before it (see DrainEncoder).
-        shiftAudioToZero_ = !(format_->flags & AVFMT_TS_NEGATIVE);
         return ExportError::kNone;
     }
 
@@ -543,13 +561,6 @@ private:
                 return ExportError::kNone;
             if (r < 0)
                 return ExportError::kFormatRejected;
-            if (encoder == audioEncoder_.get() && shiftAudioToZero_) {
-                const int64_t first = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-                if (first != AV_NOPTS_VALUE && first < 0)
-                    audioShift_ = -first;
-                shiftAudioToZero_ = false;
-                shift = audioShift_;
-            }
             if (shift) {
                 if (packet->pts != AV_NOPTS_VALUE)
                     packet->pts += shift;
@@ -559,6 +570,10 @@ private:
             if (packet->duration <= 0 && encoder->codec_type == AVMEDIA_TYPE_VIDEO)
                 packet->duration = 1;
             av_packet_rescale_ts(packet.get(), encoder->time_base, stream->time_base);
+            if (stream == videoStream_ && videoShift_) {
+                packet->pts += videoShift_;
+                packet->dts += videoShift_;
+            }
             packet->stream_index = stream->index;
             if (int e = Write(packet.get()))
                 return e;
@@ -780,8 +795,8 @@ private:
                 outDts = lastVideoDts_ + 1;
             outPts = std::max(outPts, outDts);
             lastVideoDts_ = outDts;
-            packet->pts = outPts;
-            packet->dts = outDts;
+            packet->pts = outPts + videoShift_;
+            packet->dts = outDts + videoShift_;
             packet->duration = packet->duration > 0 ? av_rescale_q(packet->duration, from, to)
                                                     : av_rescale_q(1, av_inv_q(index.frameRate), to);
             packet->stream_index = videoStream_->index;
@@ -1282,7 +1297,7 @@ private:
     int audioFrameSize_ = 1024;
     int64_t audioSamples_ = 0;
     int64_t audioShift_ = 0;
-    bool shiftAudioToZero_ = false;
+    int64_t videoShift_ = 0; // video stream ticks, see PlanPrimingShift
     int64_t audioCopyPos_ = 0;
     double audioOut_ = 0;
 

@@ -103,12 +103,17 @@ void PaintFrame(AVFrame* frame, int number)
                 frame->data[p][y * frame->linesize[p] + x] = 128;
 }
 
-void FillTone(AVFrame* frame, int64_t firstSample, int rate)
+double Amplitude(int level) { return 0.04 + 0.07 * level; }
+
+void FillTone(AVFrame* frame, int64_t firstSample, const MovieSpec& spec)
 {
     av_frame_make_writable(frame);
     const int channels = frame->ch_layout.nb_channels;
+    const int rate = spec.sampleRate;
     for (int i = 0; i < frame->nb_samples; ++i) {
-        const double v = 0.3 * std::sin(2 * M_PI * 440.0 * double(firstSample + i) / rate);
+        const int64_t at = firstSample + i;
+        const int number = spec.firstFrame + int(at * spec.fps / rate);
+        const double v = Amplitude(SoundLevel(number)) * std::sin(2 * M_PI * 1000.0 * double(at) / rate);
         for (int ch = 0; ch < channels; ++ch) {
             switch (frame->format) {
             case AV_SAMPLE_FMT_FLTP: reinterpret_cast<float*>(frame->data[ch])[i] = float(v); break;
@@ -133,6 +138,30 @@ const bool quiet = [] {
 } // namespace
 
 int FrameLevel(int digit) { return 16 + digit * 13; }
+
+int SoundLevel(int frame)
+{
+    const int phase = ((frame % 10) + 10) % 10; // up 0 .. 5, then down again
+    return phase <= 5 ? phase : 10 - phase;
+}
+
+int SoundLevelOf(const DecodedMovie& movie, double from, double to)
+{
+    if (movie.sampleRate <= 0)
+        return -1;
+    from -= movie.soundStart;
+    to -= movie.soundStart;
+    const int64_t a = std::max<int64_t>(0, std::llround(from * movie.sampleRate));
+    const int64_t b = std::min<int64_t>(int64_t(movie.sound.size()), std::llround(to * movie.sampleRate));
+    if (b - a < movie.sampleRate / 200)
+        return -1;
+    double sum = 0;
+    for (int64_t i = a; i < b; ++i)
+        sum += double(movie.sound[size_t(i)]) * movie.sound[size_t(i)];
+    const double amplitude = std::sqrt(sum / double(b - a)) * std::sqrt(2.0);
+    const int level = int(std::lround((amplitude - 0.04) / 0.07));
+    return level >= 0 && level < 6 ? level : -1;
+}
 
 int FrameNumberOf(const media::RgbaImage& image)
 {
@@ -209,7 +238,7 @@ bool MakeMovie(const std::string& path, const MovieSpec& spec)
             const int caps = audio.codec->codec->capabilities;
             if (n < sound->nb_samples && (caps & (AV_CODEC_CAP_VARIABLE_FRAME_SIZE | AV_CODEC_CAP_SMALL_LAST_FRAME)))
                 sound->nb_samples = n;
-            FillTone(sound.get(), sample, spec.sampleRate);
+            FillTone(sound.get(), sample, spec);
             sound->pts = sample;
             sample += n;
             if (!Drain(output.get(), audio, sound.get()))
@@ -258,7 +287,9 @@ DecodedMovie DecodeMovie(const std::string& path)
         result.channels = audio->ch_layout.nb_channels;
     }
     SwsContextPtr scaler;
+    SwrContextPtr resampler;
     int64_t samples = 0;
+    double soundStart = 0;
     int64_t firstPts = AV_NOPTS_VALUE, lastEnd = AV_NOPTS_VALUE;
     FramePtr frame = MakeFrame();
     auto receive = [&](AVCodecContext* codec, bool isVideo) {
@@ -293,7 +324,29 @@ DecodedMovie DecodeMovie(const std::string& path)
                 if (frame->pkt_duration <= 0 && result.frameTimes.size() > 1)
                     lastEnd = pts + int64_t((result.frameTimes.back() - result.frameTimes[result.frameTimes.size() - 2]) / av_q2d(tb) + 0.5);
             } else {
+                if (samples == 0 && frame->best_effort_timestamp != AV_NOPTS_VALUE)
+                    soundStart = frame->best_effort_timestamp * av_q2d(input->streams[audioIndex]->time_base);
                 samples += frame->nb_samples;
+                if (!resampler) {
+                    // The first channel, as floats.
+                    SwrContext* swr = nullptr;
+                    swr_alloc_set_opts2(&swr, &frame->ch_layout, AV_SAMPLE_FMT_FLTP, frame->sample_rate,
+                                        &frame->ch_layout, AVSampleFormat(frame->format), frame->sample_rate, 0,
+                                        nullptr);
+                    resampler.reset(swr);
+                    swr_init(swr);
+                }
+                const int channelCount = frame->ch_layout.nb_channels;
+                std::vector<std::vector<float>> planes(size_t(channelCount),
+                                                       std::vector<float>(size_t(frame->nb_samples) + 64));
+                std::vector<uint8_t*> out;
+                for (auto& plane : planes)
+                    out.push_back(reinterpret_cast<uint8_t*>(plane.data()));
+                std::vector<float>& mixed = planes[0];
+                const int made = swr_convert(resampler.get(), out.data(), int(mixed.size()),
+                                             const_cast<const uint8_t**>(frame->extended_data), frame->nb_samples);
+                if (made > 0)
+                    result.sound.insert(result.sound.end(), mixed.begin(), mixed.begin() + made);
             }
             av_frame_unref(frame.get());
         }
@@ -318,6 +371,8 @@ DecodedMovie DecodeMovie(const std::string& path)
         result.videoDuration = (lastEnd - firstPts) * av_q2d(input->streams[videoIndex]->time_base);
     if (audio && result.sampleRate > 0)
         result.audioDuration = double(samples) / result.sampleRate;
+    if (video && firstPts != AV_NOPTS_VALUE)
+        result.soundStart = soundStart - firstPts * av_q2d(input->streams[videoIndex]->time_base);
     return result;
 }
 

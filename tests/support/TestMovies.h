@@ -3,7 +3,9 @@
 // Every video frame carries its own number in its picture: the left half of
 // the frame is grey level FrameLevel(n % 16), the right half FrameLevel(n /
 // 16), so FrameNumberOf() reads the number of a decoded frame back (frames
-// 0 .. 255) even after lossy coding. Sound is a steady sine tone.
+// 0 .. 255) even after lossy coding. Sound is a 1 kHz tone whose loudness
+// steps with the frame number it plays with (SoundLevel(n)), so the sound
+// under a picture tells whether the two are in sync.
 //
 // Usage:
 //   TempFolder folder;
@@ -66,8 +68,16 @@ struct DecodedMovie {
     double audioDuration = 0;         // seconds of decoded sound
     int sampleRate = 0;
     int channels = 0;
+    std::vector<float> sound;         // decoded sound of the first channel
+    double soundStart = 0;            // seconds of its first sample after the first picture
 };
 DecodedMovie DecodeMovie(const std::string& path);
+
+// The loudness step (0 .. 5, rising and falling by one from frame to frame)
+// of the sound that plays with frame n, and the
+// step heard in the decoded sound from `from` to `to` seconds (-1: none).
+int SoundLevel(int frame);
+int SoundLevelOf(const DecodedMovie& movie, double from, double to);
 
 // Grey level used for the digit value 0 .. 15 of a frame number.
 int FrameLevel(int digit);

@@ -72,7 +72,8 @@ std::shared_ptr<EditableMovie> Build(const std::vector<Piece>& pieces, const std
 // source frame at the segment's start plus n frame times of the output
 // (sources without picture give black, which reads as 0). Copied: each
 // segment's frames from the one at its start, as many as its length spans.
-std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bool copied)
+std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bool copied,
+                                std::vector<bool>* withSound = nullptr)
 {
     std::vector<int> frames;
     double offset = 0;
@@ -84,6 +85,12 @@ std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bo
             const int count = int(std::ceil(length * spec.fps - 1e-4));
             for (int n = 0; n < count; ++n)
                 frames.push_back(spec.firstFrame + first + n);
+            if (withSound) {
+                // The first picture of a segment shares its sound with the join.
+                withSound->push_back(false);
+                withSound->resize(frames.size(), !spec.audioEncoder.empty());
+            }
+            offset += length;
             continue;
         }
         const int64_t first = int64_t(std::ceil(offset * outFps - 1e-4));
@@ -91,6 +98,10 @@ std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bo
         for (int64_t n = first; n < last; ++n) {
             const double u = p.start + (double(n) / outFps - offset);
             frames.push_back(spec.videoEncoder.empty() ? 0 : spec.firstFrame + int(std::floor(u * spec.fps + 1e-6)));
+        }
+        if (withSound && frames.size() > withSound->size()) {
+            withSound->push_back(false);
+            withSound->resize(frames.size(), !spec.audioEncoder.empty() && !spec.videoEncoder.empty());
         }
         offset += length;
     }
@@ -125,6 +136,7 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         std::vector<Piece> pieces;
         StreamAction video, audio;
         int outFps;
+        double priming = 0; // sound encoder's lead-in that the container cannot mark as skipped
     };
     const auto C = StreamAction::Copy, E = StreamAction::Encode, N = StreamAction::None;
     const std::vector<Case> cases = {
@@ -138,7 +150,7 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         {"AVI", {{"a.mp4", 0.7, 0.6}}, E, E, 25},
         {"MPEG-4", {{"v.mp4", 0.2, 0.6}, {"s.m4a", 0.5, 0.5}, {"a.mp4", 1.0, 0.4}}, E, E, 25},
         {"Wave", {{"a.mp4", 0.5, 1.0}}, N, E, 25},
-        {"Windows Media", {{"a.mp4", 0.1, 1.0}}, E, E, 25},
+        {"Windows Media", {{"a.mp4", 0.1, 1.0}}, E, E, 25, 2048 / 44100.0},
         {"iPod", {{"a.mp4", 0, 1.0}}, E, C, 25}, // the source's H.264 is not Baseline
     };
     TempFolder out;
@@ -163,17 +175,34 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         const double total = Total(c.pieces);
         const double frame = 1.0 / c.outFps;
         if (c.video != N) {
-            EXPECT_EQ(result.frames, ExpectedFrames(c.pieces, c.outFps, c.video == C));
+            std::vector<bool> withSound;
+            EXPECT_EQ(result.frames, ExpectedFrames(c.pieces, c.outFps, c.video == C, &withSound));
+            // In sync: the sound under each picture is that of the frame or
+            // of its neighbours (less than one frame apart).
+            std::string late;
+            for (size_t i = 0; c.audio != N && i < result.frames.size() && i < withSound.size(); ++i) {
+                if (!withSound[i])
+                    continue;
+                const double t = result.frameTimes[i];
+                const double d = i + 1 < result.frameTimes.size() ? result.frameTimes[i + 1] - t : frame;
+                const int heard = SoundLevelOf(result, t + d / 4, t + 3 * d / 4);
+                const int n = result.frames[i];
+                const int low = std::min({SoundLevel(n - 1), SoundLevel(n), SoundLevel(n + 1)});
+                const int high = std::max({SoundLevel(n - 1), SoundLevel(n), SoundLevel(n + 1)});
+                if (heard < low || heard > high)
+                    late += " frame " + std::to_string(i) + " (#" + std::to_string(n) + " heard " + std::to_string(heard) + ")";
+            }
+            EXPECT_EQ(late, "");
             EXPECT_NEAR(result.videoDuration, total, frame + 1e-3);
         } else {
             EXPECT_TRUE(result.videoCodec.empty());
         }
         if (c.audio != N) {
-            EXPECT_NEAR(result.audioDuration, total, frame + 1e-3);
+            EXPECT_NEAR(result.audioDuration, total, frame + c.priming + 1e-3);
         }
         auto written = OpenAsMovie(target);
         ASSERT_TRUE(written);
-        EXPECT_NEAR(written->Duration(), total, frame + 1e-3);
+        EXPECT_NEAR(written->Duration(), total, frame + c.priming + 1e-3);
     }
     // Nothing but the outputs is left in the folder.
     int files = 0;
