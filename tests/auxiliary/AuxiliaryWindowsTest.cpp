@@ -1,5 +1,6 @@
 #include "auxiliary/AuxiliaryWindows.h"
 
+#include "auxiliary/AboutCorvantel.h"
 #include "auxiliary/prefs.h"
 #include "core/App.h"
 #include "core/Main.h"
@@ -57,6 +58,26 @@ TEST(AuxiliaryWindows, PreferencesItemShowsOneWindowWhoseChoicesOutliveTheQuit)
         EXPECT_TRUE(written.contains(entry)) << entry << " in " << written.toStdString();
     MenuBar1::Release();
     Preferences::PrefTable.reset();
+    ui::Window::ReleaseClosedWindows();
+}
+
+TEST(AuxiliaryWindows, AboutItemShowsOneAboutWindow)
+{
+    RegisterAuxiliaryWindows();
+    auto dialogs = ScriptedDialogs::Install();
+    {
+        App app;
+        PrepareApp(app);
+        ui::Application::DoMenuCommand("AppleAbout");
+        ui::Application::DoMenuCommand("AppleAbout");
+        const auto open = ui::Window::OpenWindows();
+        ASSERT_EQ(open.size(), 1u);
+        EXPECT_EQ(open.front()->ClassName(), "AboutCorvantel");
+        EXPECT_EQ(open.front(), AboutCorvantel::Instance());
+        open.front()->Close();
+        app.SetMenuBar(nullptr);
+    }
+    MenuBar1::Release();
     ui::Window::ReleaseClosedWindows();
 }
 
