@@ -2,9 +2,11 @@
 // WindowFactories, then the start routine runs the application.
 #include "auxiliary/AuxiliaryWindows.h"
 #include "core/Main.h"
+#include "fuse/FuseWindows.h"
 
 int main(int argc, char** argv)
 {
     RegisterAuxiliaryWindows();
+    RegisterFuseWindows();
     return Main(argc, argv);
 }

@@ -448,8 +448,10 @@ void fuseClips::fuseMovie()
     sheet->progressText->SetText("Fusing...");
     sheet->ShowWithin(*this);
 
-    for (int i = 0; i <= n; ++i) {
-        const ui::FolderItem clip = clips->GetClip(i)->path;
+    // The sheet keeps the list as it is; the copy only guards the loop.
+    const auto order = clips->movieClips;
+    for (int i = 0; i <= n && size_t(i) < order.size(); ++i) {
+        const ui::FolderItem clip = order[size_t(i)]->path;
         auto src = media::OpenEditableMovie(clip.AbsolutePath());
         if (!src) {
             // The clip was moved, renamed or damaged since it was added: the

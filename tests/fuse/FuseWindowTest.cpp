@@ -1,6 +1,9 @@
 #include "fuse/FuseFixture.h"
 
+#include "core/App.h"
 #include "core/FormatPopup.h"
+#include "core/WindowFactories.h"
+#include "fuse/FuseWindows.h"
 #include "core/MenuBar1.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/GroupBox.h"
@@ -377,6 +380,35 @@ TEST_F(FuseWindowTest, ClosingForgetsTheWindowAndKeepsItsPlace)
     EXPECT_EQ(Globals::fuseWin, nullptr);
     EXPECT_EQ(Preferences::LoadPref("Fuse Position"), "120,80");
     EXPECT_EQ(Preferences::LoadPref("exportFormat"), std::to_string(FormatRow("MPEG-4")));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(FuseWindowTest, FileFuseClipsKeepsOneWindow)
+{
+    RegisterFuseWindows();
+    App app;
+    app._FileFuseClips_Action();
+    const auto first = Globals::fuseWin;
+    ASSERT_TRUE(first);
+    EXPECT_TRUE(first->IsOpen());
+    app._FileFuseClips_Action();
+    EXPECT_EQ(Globals::fuseWin, first);
+
+    // Closing clears the reference whichever window it holds; the next
+    // command makes a new window.
+    auto older = ui::NewWindow<fuseClips>();
+    older->Close();
+    EXPECT_EQ(Globals::fuseWin, nullptr);
+    EXPECT_TRUE(first->IsOpen());
+    app._FileFuseClips_Action();
+    ASSERT_TRUE(Globals::fuseWin);
+    EXPECT_NE(Globals::fuseWin, first);
+
+    WindowFactories::newFuse = nullptr;
+    WindowFactories::showFuse = nullptr;
 }
 
 } // namespace
