@@ -412,3 +412,18 @@ TEST_F(FuseWindowTest, FileFuseClipsKeepsOneWindow)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(FuseWindowTest, SettingsShowsTheExportersOwnDialog)
+{
+    auto w = Open();
+    w->AddSplitFiles({Movie("a.mp4")});
+    dialogs->Answer(false);
+    w->Find<ui::PushButton>("ExportSettings").Push();
+    ASSERT_EQ(dialogs->Shown().size(), 1u);
+    EXPECT_EQ(dialogs->Shown(0).kind, ScriptedDialogs::Kind::Modal);
+    EXPECT_EQ(dialogs->PendingAnswers(), 0u);
+}
+
+} // namespace
