@@ -5,6 +5,8 @@
 #include "core/WindowFactories.h"
 #include "fuse/FuseWindows.h"
 #include "core/MenuBar1.h"
+#include "platform/media/MoviePlayerView.h"
+#include "platform/media/MoviePlayer.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PushButton.h"
@@ -292,12 +294,18 @@ TEST_F(FuseWindowTest, DoubleClickPlaysTheClipFittedInTheViewer)
         spec.height = c.h;
         w->AddSplitFiles({Movie(std::to_string(c.w) + "x" + std::to_string(c.h) + ".mp4", spec)});
     }
-    auto& player = w->Find<ui::Control>("previewMovie");
+    auto& player = w->Find<media::MoviePlayer>("previewMovie");
+    int plays = 0;
+    player.PlayEvent.Bind([&] { ++plays; });
     for (size_t i = 0; i < std::size(cases); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(testing::Message() << c.w << " x " << c.h);
         List(*w).SetListIndex(int(i));
         List(*w).Event_DoubleClick();
+        ASSERT_TRUE(player.Movie());
+        EXPECT_EQ(player.Movie()->MovieWidth(), c.w);
+        EXPECT_EQ(plays, int(i) + 1);
+        player.Stop();
         EXPECT_EQ(player.Left(), c.left);
         EXPECT_EQ(player.Top(), c.top);
         EXPECT_EQ(player.Width(), c.width);
