@@ -20,17 +20,11 @@
 namespace media {
 class Movie;
 class EditableMovie;
-class MoviePlayer;
 }
 namespace ui {
 class DragItem;
 class Graphics;
-class Listbox;
-class PopupMenu;
-class PushButton;
-class StaticText;
 }
-class FormatPopup;
 
 class fuseClips : public ui::Window {
 public:
