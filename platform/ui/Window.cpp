@@ -182,7 +182,10 @@ Window::~Window()
     if (impl_->frame) {
         impl_->frame->window = nullptr;
         impl_->content->window = nullptr;
-        delete impl_->frame.data();
+        // Widgets cannot outlive the toolkit; a window released after it
+        // (a reference held in a global) leaves them to the process's end.
+        if (QCoreApplication::instance())
+            delete impl_->frame.data();
     }
     controls_.clear();
 }

@@ -20,6 +20,7 @@ public:
         : ui::Window("listWindow"), log_(log), rebuild_(rebuildOnReorder)
     {
         Bind<void()>("list_Change", [this] { log_->push_back("Change"); });
+        Bind<void()>("list_DoubleClick", [this] { log_->push_back("DoubleClick"); });
         Bind<bool(int, int)>("list_DragReorderRows", [this](int p, int parent) {
             auto& list = Find<ui::Listbox>("list");
             log_->push_back("reorder:" + std::to_string(list.ListIndex()) + "->" + std::to_string(p) + " parent " +
@@ -89,6 +90,9 @@ TEST_F(ListboxTest, AssigningListIndexOrAPageRaisesChangeAlsoWhenUnchangedAndACl
         {"a click on row 1",
          [&] { QTest::mouseClick(static_cast<QTableWidget*>(list.Widget())->viewport(), Qt::LeftButton, {}, QPoint(100, 60)); },
          {"Change"}, 1},
+        {"a double click on the selected row",
+         [&] { QTest::mouseDClick(static_cast<QTableWidget*>(list.Widget())->viewport(), Qt::LeftButton, {}, QPoint(100, 60)); },
+         {"DoubleClick"}, 1},
         {"page 1", [&] { tabs.SetValue(1); }, {"tabs_Change"}, 1},
         {"page 1 again", [&] { tabs.SetValue(1); }, {"tabs_Change"}, 1},
     };
