@@ -225,7 +225,7 @@ int Export(const std::vector<std::string>& args)
 int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
-    av_log_set_level(getenv("CORV_LOG") ? AV_LOG_DEBUG : AV_LOG_ERROR);
+    av_log_set_level(AV_LOG_ERROR);
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return Usage();

@@ -137,6 +137,7 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         StreamAction video, audio;
         int outFps;
         double priming = 0; // sound encoder's lead-in that the container cannot mark as skipped
+        bool loudnessKept = true; // false where the sound is coded too coarsely to measure its steps
     };
     const auto C = StreamAction::Copy, E = StreamAction::Encode, N = StreamAction::None;
     const std::vector<Case> cases = {
@@ -152,6 +153,10 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         {"Wave", {{"a.mp4", 0.5, 1.0}}, N, E, 25},
         {"Windows Media", {{"a.mp4", 0.1, 1.0}}, E, E, 25, 2048 / 44100.0},
         {"iPod", {{"a.mp4", 0, 1.0}}, E, C, 25}, // the source's H.264 is not Baseline
+        {"Hinted Movie", {{"a.mp4", 0.48, 1.0}}, C, C, 25},
+        {"DivX", {{"a.mp4", 0.2, 0.8}}, E, E, 25},
+        {"iPhone (Cellular)", {{"a.mp4", 0.2, 1.0}}, E, E, 15, 0, false}, // 15 frames a second, 32 kbit/s sound
+        {"AU", {{"b.avi", 0.5, 1.0}}, N, E, 10},
     };
     TempFolder out;
     int number = 0;
@@ -180,7 +185,7 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
             // In sync: the sound under each picture is that of the frame or
             // of its neighbours (less than one frame apart).
             std::string late;
-            for (size_t i = 0; c.audio != N && i < result.frames.size() && i < withSound.size(); ++i) {
+            for (size_t i = 0; c.audio != N && c.loudnessKept && i < result.frames.size() && i < withSound.size(); ++i) {
                 if (!withSound[i])
                     continue;
                 const double t = result.frameTimes[i];
