@@ -70,12 +70,15 @@ TEST(Movie, RejectsWhatIsNotAMovie)
         noise.push_back(char((i * 2654435761u) >> 13));
     ASSERT_TRUE(WriteFile(folder.File("noise.mov"), noise));
     ASSERT_TRUE(MakeDamagedFile(folder.File("damaged.mp4")));
+    // A file libavformat reads, but with neither picture nor sound.
+    ASSERT_TRUE(WriteFile(folder.File("subtitles.srt"), "1\n00:00:01,000 --> 00:00:02,000\nHello\n\n"));
     // A whole movie cut off after its first kilobytes (index at the end).
     ASSERT_TRUE(MakeMovie(folder.File("whole.mp4"), H264Aac(1.0)));
     std::filesystem::copy_file(folder.File("whole.mp4"), folder.File("cut.mp4"));
     std::filesystem::resize_file(folder.File("cut.mp4"), 3000);
 
-    for (const char* name : {"folder.mp4", "notes.txt", "empty.mp4", "noise.mov", "damaged.mp4", "cut.mp4", "missing.mp4"}) {
+    for (const char* name : {"folder.mp4", "notes.txt", "empty.mp4", "noise.mov", "damaged.mp4", "cut.mp4", "missing.mp4",
+                             "subtitles.srt"}) {
         SCOPED_TRACE(name);
         EXPECT_FALSE(OpenAsMovie(folder.File(name)));
         EXPECT_FALSE(OpenEditableMovie(folder.File(name)));
