@@ -202,6 +202,12 @@ void Application::Quit()
         End(0);
 }
 
+void Application::WindowsClosed()
+{
+    if (running_ && !quitting_ && !ended_ && Window::OpenWindows().empty())
+        Quit();
+}
+
 void Application::End(int code)
 {
     ended_ = true;

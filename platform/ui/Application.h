@@ -69,6 +69,11 @@ public:
     // exception).
     int Run();
     void Quit();
+    // Called on the event loop after windows have closed. On this desktop a
+    // program without a window has no menu bar left to quit from, so the
+    // running application quits (through the normal sequence) once its last
+    // window is gone.
+    void WindowsClosed();
     bool Ended() const { return ended_; }
     int ExitCode() const { return exitCode_; }
 

@@ -532,6 +532,8 @@ void Window::ReleaseClosedWindows()
     auto closed = std::move(reg.closed);
     reg.closed.clear();
     closed.clear();
+    if (auto* app = Application::Instance())
+        app->WindowsClosed();
 }
 
 void Window::Refresh(bool)

@@ -68,6 +68,24 @@ TEST_F(ApplicationTest, SigtermAndSigintQuitTheSameWayAsTheQuitCommand)
     }
 }
 
+TEST_F(ApplicationTest, ClosingTheLastWindowQuitsButReplacingAWindowDoesNot)
+{
+    app->onOpen = [this] {
+        auto first = ui::NewWindow<SettingsWindow>("first", &log);
+        QTimer::singleShot(0, [this, first] {
+            // One handler closes a window and opens the next: still running.
+            first->Close();
+            auto second = ui::NewWindow<SettingsWindow>("second", &log);
+            QTimer::singleShot(50, [this, second] {
+                log.push_back("still running");
+                second->Close();
+            });
+        });
+    };
+    EXPECT_EQ(app->Run(), 0);
+    EXPECT_EQ(log, (std::vector<std::string>{"App.Open", "first.Close", "still running", "second.Close", "App.Close"}));
+}
+
 TEST_F(ApplicationTest, QuitMenuCommandRunsTheQuitSequence)
 {
     auto bar = std::make_shared<ui::MenuBar>();
