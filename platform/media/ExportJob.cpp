@@ -644,10 +644,22 @@ private:
         if (avformat_open_input(&raw, index.path.c_str(), nullptr, nullptr) < 0)
             return ExportError::kSourceUnreadable;
         InputContextPtr input(raw);
-        if (avformat_find_stream_info(input.get(), nullptr) < 0)
-            return ExportError::kSourceUnreadable;
         const int videoIndex = st.videoActive ? index.video.stream : -1;
         const int audioIndex = st.audioActive ? index.audio.stream : -1;
+        // The index already probed this file: its codec parameters stand in
+        // for a second probe, which costs a decoded frame per source and
+        // dominates joins of many short pieces. Files whose streams only
+        // appear while probing still get the full probe.
+        if (videoIndex < int(input->nb_streams) && audioIndex < int(input->nb_streams)) {
+            if (videoIndex >= 0 && index.video.parameters
+                && avcodec_parameters_copy(input->streams[videoIndex]->codecpar, index.video.parameters.get()) < 0)
+                return ExportError::kSourceUnreadable;
+            if (audioIndex >= 0 && index.audio.parameters
+                && avcodec_parameters_copy(input->streams[audioIndex]->codecpar, index.audio.parameters.get()) < 0)
+                return ExportError::kSourceUnreadable;
+        } else if (avformat_find_stream_info(input.get(), nullptr) < 0) {
+            return ExportError::kSourceUnreadable;
+        }
         if (videoIndex >= int(input->nb_streams) || audioIndex >= int(input->nb_streams))
             return ExportError::kSourceUnreadable;
         for (unsigned i = 0; i < input->nb_streams; ++i)
