@@ -18,6 +18,7 @@ extern "C" {
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace media {
@@ -254,6 +255,11 @@ private:
             const int fd = mkstemp(pattern.data());
             if (fd < 0)
                 return ExportError::kCannotCreate;
+            // mkstemp makes the file private; the finished movie gets the
+            // permissions any new file of the user's would get.
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            ::fchmod(fd, 0666 & ~mask);
             ::close(fd);
             tempFile_ = pattern;
             outputPath = tempFile_;

@@ -17,6 +17,8 @@ using namespace media;
 using namespace testmovies;
 namespace fs = std::filesystem;
 
+#include <sys/stat.h>
+
 namespace {
 
 // The sources every export test cuts from, made once.
@@ -375,6 +377,23 @@ TEST(MovieExporter, StopsWhenTheProgressHandlerAsksAndKeepsThePreviousTarget)
     EXPECT_FALSE(exporter.ExportToFile(*movie, out.File("old.mp4")));
     EXPECT_EQ(exporter.LastError(), ExportError::kCancelled);
     EXPECT_EQ(fs::file_size(out.File("old.mp4")), std::string("previous content").size());
+}
+
+TEST(MovieExporter, TheFinishedMovieHasTheUsersUsualPermissions)
+{
+    TempFolder out;
+    const std::string path = out.File("shared.mov");
+    auto movie = Build({{"a.mp4", 0.0, 0.5}}, path);
+    ASSERT_TRUE(movie);
+    QuietExporter exporter;
+    ASSERT_TRUE(exporter.OpenExporter("MooV", "appl"));
+    const mode_t previous = ::umask(022);
+    const bool exported = exporter.ExportToFile(*movie, path);
+    ::umask(previous);
+    ASSERT_TRUE(exported) << exporter.LastError();
+    struct stat info {};
+    ASSERT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 0777, 0644u);
 }
 
 TEST(MovieExporter, ATargetThatIsAlsoTheSourceIsReadIntact)
