@@ -11,30 +11,12 @@
 
 #include <cmath>
 
+#include "support/PlayerTestSupport.h"
+
 using namespace testmovies;
 
 namespace {
 
-struct FakeClock final : ui::Clock {
-    int64_t now = 5'000'000;
-    int64_t Microseconds() override { return now; }
-    void advance(double seconds) { now += int64_t(std::llround(seconds * 1e6)); }
-    FakeClock() { ui::SetClock(this); }
-    ~FakeClock() override { ui::SetClock(nullptr); }
-};
-
-bool waitFor(const std::function<bool()>& condition, int timeoutMs = 5000)
-{
-    QElapsedTimer elapsed;
-    elapsed.start();
-    while (!condition()) {
-        if (elapsed.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QTest::qSleep(2);
-    }
-    return true;
-}
 
 // A player subclass handling its own events, the way a program's player
 // class does; it then raises them on to the window as well.
