@@ -199,12 +199,8 @@ void Window::SetTitle(const std::string& title)
     impl_->frame->setWindowTitle(QString::fromStdString(title));
 }
 
-void Window::SetSize(int width, int height)
+void Window::ResizeContent(int width, int height)
 {
-    if (resizable_) {
-        width = std::clamp(width, minWidth_, std::max(minWidth_, maxWidth_));
-        height = std::clamp(height, minHeight_, std::max(minHeight_, maxHeight_));
-    }
     const int dh = height - height_;
     width_ = width;
     height_ = height;
@@ -214,6 +210,15 @@ void Window::SetSize(int width, int height)
         else if (c->lockBottom_)
             c->SetTop(c->top_ + dh);
     }
+}
+
+void Window::SetSize(int width, int height)
+{
+    if (resizable_) {
+        width = std::clamp(width, minWidth_, std::max(minWidth_, maxWidth_));
+        height = std::clamp(height, minHeight_, std::max(minHeight_, maxHeight_));
+    }
+    ResizeContent(width, height);
     ApplyGeometry();
 }
 
@@ -322,15 +327,7 @@ void Window::UserResized(int width, int height)
     height -= mb;
     if (width == width_ && height == height_)
         return;
-    const int dh = height - height_;
-    width_ = width;
-    height_ = height;
-    for (Control* c : order_) {
-        if (c->stretchHeight_)
-            c->SetHeight(c->height_ + dh);
-        else if (c->lockBottom_)
-            c->SetTop(c->top_ + dh);
-    }
+    ResizeContent(width, height);
     if (impl_->menuBar)
         impl_->menuBar->setGeometry(0, 0, width_, mb);
     impl_->content->setGeometry(0, mb, width_, height_);

@@ -155,6 +155,9 @@ private:
     void OpenWindow();
     void UpdateShown();
     void ApplyGeometry();
+    // Takes the content's new size; controls that follow the bottom edge or
+    // stretch with the height move with it.
+    void ResizeContent(int width, int height);
     void UserResized(int width, int height);
     void BringToFront();
     void KeyPressed(QEvent* event);
