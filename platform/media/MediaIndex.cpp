@@ -1,11 +1,15 @@
 #include "platform/media/MediaIndex.h"
 
+#include "platform/media/CompositionOffsets.h"
+
 extern "C" {
 #include <libavutil/mathematics.h>
 }
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <optional>
 #include <sys/stat.h>
 
 namespace media {
@@ -69,6 +73,255 @@ void Finish(IndexedStream& indexed, int64_t fallbackDuration)
     }
 }
 
+// Opens the file and reads its stream information; null when libavformat
+// cannot, or when the demuxer is one that takes any file.
+InputContextPtr OpenInput(const std::string& path)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    InputContextPtr context(raw);
+    if (RejectedDemuxer(context->iformat->name))
+        return nullptr;
+    if (avformat_find_stream_info(context.get(), nullptr) < 0)
+        return nullptr;
+    return context;
+}
+
+// Only the indexed streams are read.
+void DiscardOtherStreams(AVFormatContext* context, const MediaIndex& index)
+{
+    for (unsigned i = 0; i < context->nb_streams; ++i)
+        if (int(i) != index.video.stream && int(i) != index.audio.stream)
+            context->streams[i]->discard = AVDISCARD_ALL;
+}
+
+// Reads every packet of the indexed streams from where the context stands.
+void ReadEveryPacket(AVFormatContext* context, MediaIndex& index)
+{
+    PacketPtr packet = MakePacket();
+    int64_t lastVideo = AV_NOPTS_VALUE, lastAudio = AV_NOPTS_VALUE;
+    while (av_read_frame(context, packet.get()) >= 0) {
+        IndexedStream* target = nullptr;
+        int64_t* last = nullptr;
+        if (packet->stream_index == index.video.stream) {
+            target = &index.video;
+            last = &lastVideo;
+        } else if (packet->stream_index == index.audio.stream) {
+            target = &index.audio;
+            last = &lastAudio;
+        }
+        if (target && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
+            IndexedPacket entry;
+            entry.dts = packet->dts;
+            entry.pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+            if (entry.pts == AV_NOPTS_VALUE)
+                entry.pts = *last == AV_NOPTS_VALUE ? 0 : *last + 1;
+            if (entry.dts == AV_NOPTS_VALUE)
+                entry.dts = entry.pts;
+            entry.duration = packet->duration;
+            entry.size = packet->size;
+            entry.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            *last = entry.pts;
+            target->packets.push_back(entry);
+        }
+        av_packet_unref(packet.get());
+    }
+}
+
+// The ISO/QuickTime demuxer lists every sample of the file in its stream
+// index when it reads the header: position, decode time, size and flags.
+// With the composition offsets read from the same tables, that is every
+// packet it would hand out, without reading the media data. The demuxer
+// adds a constant of its own to the offsets; it is learnt from the first
+// packet read.
+struct TableSample {
+    IndexedPacket packet; // duration 0 where the demuxer leaves it to libavformat
+    int64_t pos = 0;
+    bool discard = false;
+};
+
+struct TableStream {
+    IndexedStream* target = nullptr;
+    AVStream* stream = nullptr;
+    std::vector<TableSample> samples; // decode order
+    bool reordered = false;           // presentation order differs from decode order
+    std::optional<int64_t> shift;     // the demuxer's constant, once learnt
+
+    // The sample a packet read after a seek stands for.
+    const TableSample* Find(const AVPacket& packet) const
+    {
+        auto it = std::lower_bound(samples.begin(), samples.end(), packet.dts,
+                                   [](const TableSample& s, int64_t dts) { return s.packet.dts < dts; });
+        for (; it != samples.end() && it->packet.dts == packet.dts; ++it)
+            if (it->pos == packet.pos)
+                return &*it;
+        return nullptr;
+    }
+
+    // Whether the packet is what the sample table says it is.
+    bool Matches(const TableSample& sample, const AVPacket& packet)
+    {
+        if (packet.pos != sample.pos || packet.dts != sample.packet.dts || packet.size != sample.packet.size
+            || packet.pts == AV_NOPTS_VALUE || ((packet.flags & AV_PKT_FLAG_KEY) != 0) != sample.packet.key
+            || ((packet.flags & AV_PKT_FLAG_DISCARD) != 0) != sample.discard)
+            return false;
+        if (sample.packet.duration > 0 && packet.duration != sample.packet.duration)
+            return false;
+        if (!reordered)
+            return packet.pts == sample.packet.pts;
+        if (!shift)
+            shift = packet.pts - sample.packet.pts;
+        return packet.pts == sample.packet.pts + *shift;
+    }
+};
+
+bool SamplesFromTable(TableStream& s, const TrackOffsets& track, int64_t fileSize)
+{
+    AVStream* st = s.stream;
+    const int count = avformat_index_get_entries_count(st);
+    s.reordered = !track.offsets.empty();
+    if (count <= 0 || (s.reordered && track.offsets.size() != size_t(count)))
+        return false;
+    s.samples.resize(size_t(count));
+    for (int i = 0; i < count; ++i) {
+        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        // A sample beyond the end of the file: the file was cut short, and
+        // reading tells how much of it is there.
+        if (!e || e->pos < 0 || e->size <= 0 || e->pos > fileSize - e->size)
+            return false;
+        if (i > 0 && e->timestamp < s.samples[size_t(i) - 1].packet.dts)
+            return false;
+        TableSample& sample = s.samples[size_t(i)];
+        sample.pos = e->pos;
+        sample.discard = (e->flags & AVINDEX_DISCARD_FRAME) != 0;
+        sample.packet.dts = e->timestamp;
+        sample.packet.pts = e->timestamp + (s.reordered ? track.offsets[size_t(i)] : 0);
+        sample.packet.size = e->size;
+        sample.packet.key = (e->flags & AVINDEX_KEYFRAME) != 0;
+        if (!s.reordered) {
+            // Without offsets the demuxer times a sample up to the next one.
+            const AVIndexEntry* next = i + 1 < count ? avformat_index_get_entry(st, i + 1) : nullptr;
+            const int64_t nextDts = next ? next->timestamp : st->duration;
+            if (nextDts >= e->timestamp)
+                sample.packet.duration = nextDts - e->timestamp;
+        }
+    }
+    return true;
+}
+
+// Reads the packets at both ends of the file and checks each against its
+// sample: the first ones as they come, then the last ones up to the end of
+// every stream, after a seek where that skips much of the file.
+bool CheckAgainstPackets(AVFormatContext* context, std::vector<TableStream>& streams)
+{
+    constexpr size_t kChecked = 128;
+    PacketPtr packet = MakePacket();
+    auto streamOf = [&](const AVPacket& p) -> TableStream* {
+        for (TableStream& s : streams)
+            if (s.stream->index == p.stream_index)
+                return &s;
+        return nullptr;
+    };
+
+    // The head, and the whole file where it is short: the packets in the
+    // order the demuxer hands them out.
+    TableStream& lead = streams.front();
+    const size_t tailFrom = lead.samples.size() > 3 * kChecked ? lead.samples.size() - kChecked : 0;
+    std::vector<size_t> read(streams.size(), 0);
+    auto headDone = [&] {
+        if (tailFrom == 0)
+            return false; // short: read on to the end
+        for (size_t i = 0; i < streams.size(); ++i)
+            if (read[i] < std::min(kChecked, streams[i].samples.size()))
+                return false;
+        return true;
+    };
+    int result = 0;
+    while (!headDone()) {
+        if ((result = av_read_frame(context, packet.get())) < 0)
+            break;
+        if (TableStream* s = streamOf(*packet)) {
+            size_t& n = read[size_t(s - streams.data())];
+            if (n >= s->samples.size() || !s->Matches(s->samples[n], *packet))
+                return false;
+            ++n;
+        }
+        av_packet_unref(packet.get());
+    }
+    if (tailFrom == 0) {
+        for (size_t i = 0; i < streams.size(); ++i)
+            if (read[i] != streams[i].samples.size())
+                return false;
+        return result == AVERROR_EOF;
+    }
+    if (result < 0)
+        return false; // the end came before the samples did
+
+    // The tail: from a key frame before the lead stream's last samples.
+    if (av_seek_frame(context, lead.stream->index, lead.samples[tailFrom].packet.dts, AVSEEK_FLAG_BACKWARD) < 0)
+        return false;
+    std::vector<bool> sawLast(streams.size(), false);
+    while ((result = av_read_frame(context, packet.get())) >= 0) {
+        if (TableStream* s = streamOf(*packet)) {
+            const TableSample* sample = s->Find(*packet);
+            if (!sample || !s->Matches(*sample, *packet))
+                return false;
+            if (sample == &s->samples.back())
+                sawLast[size_t(s - streams.data())] = true;
+        }
+        av_packet_unref(packet.get());
+    }
+    if (result != AVERROR_EOF)
+        return false;
+    return std::all_of(sawLast.begin(), sawLast.end(), [](bool b) { return b; });
+}
+
+enum class TableResult {
+    Indexed,    // the index holds every packet
+    Unsuitable, // nothing was read: the file has no such tables
+    Refused,    // packets were read and disagreed with the tables
+};
+
+// The index from the demuxer's sample tables where they give exactly what
+// reading gives. Leaves the index untouched unless it answers Indexed.
+TableResult ReadFromSampleTables(AVFormatContext* context, MediaIndex& index)
+{
+    if (std::string(context->iformat->name).rfind("mov,", 0) != 0)
+        return TableResult::Unsuitable;
+    const auto tracks = ReadCompositionOffsets(index.path);
+    if (!tracks)
+        return TableResult::Unsuitable;
+    std::vector<TableStream> streams;
+    for (IndexedStream* indexed : {&index.video, &index.audio}) {
+        if (!indexed->Present())
+            continue;
+        TableStream s;
+        s.target = indexed;
+        s.stream = context->streams[indexed->stream];
+        auto track = std::find_if(tracks->begin(), tracks->end(),
+                                  [&](const TrackOffsets& t) { return int64_t(t.trackId) == int64_t(s.stream->id); });
+        if (track == tracks->end() || !SamplesFromTable(s, *track, index.fileSize))
+            return TableResult::Unsuitable;
+        streams.push_back(std::move(s));
+    }
+    if (!CheckAgainstPackets(context, streams))
+        return TableResult::Refused;
+    for (TableStream& s : streams) {
+        s.target->packets.reserve(s.samples.size());
+        for (const TableSample& sample : s.samples) {
+            if (sample.discard)
+                continue;
+            IndexedPacket packet = sample.packet;
+            if (s.reordered)
+                packet.pts += s.shift.value_or(0);
+            s.target->packets.push_back(packet);
+        }
+    }
+    index.fromSampleTables = true;
+    return TableResult::Indexed;
+}
+
 } // namespace
 
 std::pair<int64_t, int64_t> FileStamp(const std::string& path)
@@ -101,19 +354,14 @@ int64_t MediaIndex::VideoFrameAt(double seconds) const
     return *(it - 1);
 }
 
-std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path)
+std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, IndexReading reading)
 {
     const auto stamp = FileStamp(path);
     if (stamp.first <= 0)
         return nullptr;
 
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return nullptr;
-    InputContextPtr context(raw);
-    if (RejectedDemuxer(context->iformat->name))
-        return nullptr;
-    if (avformat_find_stream_info(context.get(), nullptr) < 0)
+    InputContextPtr context = OpenInput(path);
+    if (!context)
         return nullptr;
 
     auto index = std::make_shared<MediaIndex>();
@@ -128,37 +376,19 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path)
         return nullptr;
     Prepare(index->video, context.get(), videoStream);
     Prepare(index->audio, context.get(), audioStream);
-    for (unsigned i = 0; i < context->nb_streams; ++i)
-        if (int(i) != videoStream && int(i) != audioStream)
-            context->streams[i]->discard = AVDISCARD_ALL;
+    DiscardOtherStreams(context.get(), *index);
 
-    PacketPtr packet = MakePacket();
-    int64_t lastVideo = AV_NOPTS_VALUE, lastAudio = AV_NOPTS_VALUE;
-    while (av_read_frame(context.get(), packet.get()) >= 0) {
-        IndexedStream* target = nullptr;
-        int64_t* last = nullptr;
-        if (packet->stream_index == videoStream) {
-            target = &index->video;
-            last = &lastVideo;
-        } else if (packet->stream_index == audioStream) {
-            target = &index->audio;
-            last = &lastAudio;
+    const TableResult tables =
+        reading == IndexReading::Fastest ? ReadFromSampleTables(context.get(), *index) : TableResult::Unsuitable;
+    if (tables != TableResult::Indexed) {
+        if (tables == TableResult::Refused) {
+            // The check read from the file: start again from a fresh open.
+            context = OpenInput(path);
+            if (!context || int(context->nb_streams) <= std::max(videoStream, audioStream))
+                return nullptr;
+            DiscardOtherStreams(context.get(), *index);
         }
-        if (target && !(packet->flags & AV_PKT_FLAG_DISCARD)) {
-            IndexedPacket entry;
-            entry.dts = packet->dts;
-            entry.pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-            if (entry.pts == AV_NOPTS_VALUE)
-                entry.pts = *last == AV_NOPTS_VALUE ? 0 : *last + 1;
-            if (entry.dts == AV_NOPTS_VALUE)
-                entry.dts = entry.pts;
-            entry.duration = packet->duration;
-            entry.size = packet->size;
-            entry.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
-            *last = entry.pts;
-            target->packets.push_back(entry);
-        }
-        av_packet_unref(packet.get());
+        ReadEveryPacket(context.get(), *index);
     }
 
     if (index->video.Present() && index->video.packets.empty())

@@ -38,6 +38,7 @@ struct MediaIndex {
     std::string formatName; // the demuxer's short name
     int64_t fileSize = 0;
     int64_t fileTime = 0; // modification time, nanoseconds; detects a changed file
+    bool fromSampleTables = false; // the packets were listed from the container's tables, not read
 
     IndexedStream video;
     IndexedStream audio;
@@ -63,11 +64,22 @@ struct MediaIndex {
     int64_t VideoFrameAt(double seconds) const;
 };
 
-// Reads the file's header and every packet of its best video and audio
+// How the packet index is gathered. Both give the same index.
+enum class IndexReading {
+    // From the container's own sample tables where it has complete ones
+    // (the ISO/QuickTime family), checked against the packets at both ends
+    // of the file; otherwise by reading every packet.
+    Fastest,
+    // By reading every packet of the file.
+    EveryPacket,
+};
+
+// Reads the file's header and the packets of its best video and audio
 // streams. Null when the file is not a movie: it does not open in
 // libavformat, holds neither video nor audio that can be decoded, or
 // holds no packet of them.
-std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path);
+std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path,
+                                                  IndexReading reading = IndexReading::Fastest);
 
 // Size and modification time of a file, {-1, -1} when it cannot be read.
 std::pair<int64_t, int64_t> FileStamp(const std::string& path);

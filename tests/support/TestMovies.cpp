@@ -196,6 +196,8 @@ bool MakeMovie(const std::string& path, const MovieSpec& spec)
     // encoders' times as they are.
     AVDictionary* options = nullptr;
     av_dict_set(&options, "avoid_negative_ts", "disabled", 0);
+    if (!spec.movFlags.empty())
+        av_dict_set(&options, "movflags", spec.movFlags.c_str(), 0);
     const int header = avformat_write_header(output.get(), &options);
     av_dict_free(&options);
     if (header < 0)

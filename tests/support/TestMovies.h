@@ -37,6 +37,7 @@ struct MovieSpec {
     int aspectDen = 1;
     int sampleRate = 44100;
     int channels = 2;
+    std::string movFlags;  // the MP4/MOV muxer's "movflags", e.g. "+faststart"
 };
 
 // Writes the movie; false when libav cannot.

@@ -195,6 +195,79 @@ TEST(Movie, NextKeyFrameAnswersInTimeScaleUnits)
     EXPECT_EQ(duration, 7);
 }
 
+// The index listed from an MP4's sample tables holds exactly what reading
+// every packet finds, and files whose tables do not tell it all are read.
+TEST(MediaIndex, SampleTablesGiveWhatReadingGives)
+{
+    TempFolder folder;
+    MovieSpec reordered = H264Aac(20.0); // long enough to be checked at its two ends only
+    reordered.bFrames = true;
+    MovieSpec mov = reordered;
+    mov.container = "mov";
+    MovieSpec mpeg4 = Mpeg4Mp3(12.0);
+    mpeg4.container = "mp4";
+    mpeg4.bFrames = true;
+    MovieSpec front = H264Aac(3.0);
+    front.movFlags = "+faststart";
+    MovieSpec fragmented = H264Aac(3.0);
+    fragmented.movFlags = "frag_keyframe+empty_moov";
+    MovieSpec odd = VideoOnly(3.0);
+    odd.fps = 24;
+    odd.sampleRate = 22050;
+    struct Case {
+        const char* name;
+        MovieSpec spec;
+        bool fromTables;
+    };
+    const std::vector<Case> cases = {
+        {"h264-aac.mp4", H264Aac(2.0), true},    {"bframes.mp4", reordered, true},
+        {"bframes.mov", mov, true},               {"mpeg4-mp3.mp4", mpeg4, true},
+        {"faststart.mp4", front, true},           {"video.mp4", odd, true},
+        {"sound.m4a", AudioOnly(12.0), true},     {"fragmented.mp4", fragmented, false},
+        {"mpeg4-mp3.avi", Mpeg4Mp3(2.0), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = folder.File(c.name);
+        ASSERT_TRUE(MakeMovie(path, c.spec));
+        auto listed = BuildMediaIndex(path);
+        auto read = BuildMediaIndex(path, IndexReading::EveryPacket);
+        ASSERT_TRUE(listed && read);
+        EXPECT_EQ(listed->fromSampleTables, c.fromTables);
+        EXPECT_FALSE(read->fromSampleTables);
+        EXPECT_DOUBLE_EQ(listed->origin, read->origin);
+        EXPECT_DOUBLE_EQ(listed->duration, read->duration);
+        EXPECT_EQ(listed->timeScale, read->timeScale);
+        for (auto member : {&MediaIndex::video, &MediaIndex::audio}) {
+            const IndexedStream& a = (*listed).*member;
+            const IndexedStream& b = (*read).*member;
+            ASSERT_EQ(a.stream, b.stream);
+            ASSERT_EQ(a.packets.size(), b.packets.size());
+            EXPECT_EQ(a.byPts, b.byPts);
+            for (size_t i = 0; i < a.packets.size(); ++i) {
+                SCOPED_TRACE(i);
+                EXPECT_EQ(a.packets[i].pts, b.packets[i].pts);
+                EXPECT_EQ(a.packets[i].dts, b.packets[i].dts);
+                EXPECT_EQ(a.packets[i].size, b.packets[i].size);
+                EXPECT_EQ(a.packets[i].key, b.packets[i].key);
+                EXPECT_EQ(a.packets[i].duration, b.packets[i].duration);
+                if (HasFailure())
+                    return;
+            }
+        }
+    }
+
+    // Tables that promise more than the file holds: what is there is read.
+    std::filesystem::copy_file(folder.File("faststart.mp4"), folder.File("cut.mp4"));
+    std::filesystem::resize_file(folder.File("cut.mp4"), std::filesystem::file_size(folder.File("cut.mp4")) / 2);
+    auto cut = BuildMediaIndex(folder.File("cut.mp4"));
+    auto whole = BuildMediaIndex(folder.File("faststart.mp4"));
+    ASSERT_TRUE(cut && whole);
+    EXPECT_FALSE(cut->fromSampleTables);
+    EXPECT_LT(cut->video.packets.size(), whole->video.packets.size());
+    EXPECT_GT(cut->video.packets.size(), 0u);
+}
+
 TEST(EditableMovie, CreateAppendAndSum)
 {
     TempFolder folder;
