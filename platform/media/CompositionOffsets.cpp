@@ -89,16 +89,6 @@ bool ReadTrack(const Box& trak, TrackOffsets& track)
     if (!tables)
         return false;
 
-    if (const Box* stsz = Find(*tables, "stsz")) {
-        if (stsz->size < 12)
-            return false;
-        track.sampleCount = Be32(stsz->body + 8);
-    } else if (const Box* stz2 = Find(*tables, "stz2")) {
-        if (stz2->size < 12)
-            return false;
-        track.sampleCount = Be32(stz2->body + 8);
-    }
-
     const Box* ctts = Find(*tables, "ctts");
     if (!ctts)
         return true;
@@ -107,6 +97,7 @@ bool ReadTrack(const Box& trak, TrackOffsets& track)
     const uint32_t entries = Be32(ctts->body + 4);
     if (uint64_t(entries) * 8 > ctts->size - 8)
         return false;
+    track.runs.reserve(entries);
     for (uint32_t i = 0; i < entries; ++i) {
         const uint8_t* entry = ctts->body + 8 + uint64_t(i) * 8;
         // Both fields are read as signed, as the demuxer reads them; an
@@ -117,12 +108,12 @@ bool ReadTrack(const Box& trak, TrackOffsets& track)
             continue;
         if (offset < -(1 << 28) && i + 2 < entries) {
             // The demuxer drops a table with such an offset altogether.
-            track.offsets.clear();
+            track.runs.clear();
+            track.samples = 0;
             return true;
         }
-        if (track.offsets.size() + uint64_t(count) > track.sampleCount)
-            return false; // more offsets than samples: not a table to trust
-        track.offsets.insert(track.offsets.end(), size_t(count), offset);
+        track.runs.push_back(OffsetRun{uint32_t(count), offset});
+        track.samples += uint32_t(count);
     }
     return true;
 }

@@ -15,10 +15,15 @@
 
 namespace media {
 
+struct OffsetRun {
+    uint32_t count = 0; // samples in a row with this offset
+    int32_t offset = 0; // track time units
+};
+
 struct TrackOffsets {
     uint32_t trackId = 0;
-    uint64_t sampleCount = 0;    // from "stsz"/"stz2"
-    std::vector<int32_t> offsets; // one per sample, decode order; empty without "ctts"
+    std::vector<OffsetRun> runs; // decode order; empty without "ctts"
+    uint64_t samples = 0;        // the sum of the runs' counts
 };
 
 // Every track of the file's movie box. Nothing when the file is not laid

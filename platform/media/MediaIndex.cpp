@@ -180,10 +180,12 @@ bool SamplesFromTable(TableStream& s, const TrackOffsets& track, int64_t fileSiz
 {
     AVStream* st = s.stream;
     const int count = avformat_index_get_entries_count(st);
-    s.reordered = !track.offsets.empty();
-    if (count <= 0 || (s.reordered && track.offsets.size() != size_t(count)))
+    s.reordered = !track.runs.empty();
+    if (count <= 0 || (s.reordered && track.samples != uint64_t(count)))
         return false;
     s.samples.resize(size_t(count));
+    auto run = track.runs.begin();
+    uint32_t inRun = 0;
     for (int i = 0; i < count; ++i) {
         const AVIndexEntry* e = avformat_index_get_entry(st, i);
         // A sample beyond the end of the file: the file was cut short, and
@@ -196,7 +198,14 @@ bool SamplesFromTable(TableStream& s, const TrackOffsets& track, int64_t fileSiz
         sample.pos = e->pos;
         sample.discard = (e->flags & AVINDEX_DISCARD_FRAME) != 0;
         sample.packet.dts = e->timestamp;
-        sample.packet.pts = e->timestamp + (s.reordered ? track.offsets[size_t(i)] : 0);
+        sample.packet.pts = e->timestamp;
+        if (s.reordered) {
+            sample.packet.pts += run->offset;
+            if (++inRun == run->count) {
+                ++run;
+                inRun = 0;
+            }
+        }
         sample.packet.size = e->size;
         sample.packet.key = (e->flags & AVINDEX_KEYFRAME) != 0;
         if (!s.reordered) {
