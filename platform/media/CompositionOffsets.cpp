@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <memory>
 
 namespace media {
@@ -57,6 +58,23 @@ const Box* Find(const std::vector<Box>& boxes, const char* name)
     return nullptr;
 }
 
+// The box reached from `box` through the named boxes, each inside the one
+// before: an empty Box when one of them is missing, nothing when a box on
+// the way overruns its parent.
+std::optional<Box> Descend(Box box, std::initializer_list<const char*> names)
+{
+    for (const char* name : names) {
+        const auto children = Children(box.body, box.size);
+        if (!children)
+            return std::nullopt;
+        const Box* found = Find(*children, name);
+        if (!found)
+            return Box{};
+        box = *found;
+    }
+    return box;
+}
+
 // Reads one "trak" box; false when its tables do not fit their boxes.
 bool ReadTrack(const Box& trak, TrackOffsets& track)
 {
@@ -72,25 +90,12 @@ bool ReadTrack(const Box& trak, TrackOffsets& track)
         return false;
     track.trackId = Be32(tkhd->body + idAt);
 
-    // A track without sample tables has no samples.
-    const auto media = Children(mdia->body, mdia->size);
-    if (!media)
-        return false;
-    const Box* minf = Find(*media, "minf");
-    if (!minf)
-        return true;
-    const auto info = Children(minf->body, minf->size);
-    if (!info)
-        return false;
-    const Box* stbl = Find(*info, "stbl");
-    if (!stbl)
-        return true;
-    const auto tables = Children(stbl->body, stbl->size);
-    if (!tables)
-        return false;
-
-    const Box* ctts = Find(*tables, "ctts");
+    // A track without sample tables or without offsets reads as one
+    // without offsets.
+    const auto ctts = Descend(*mdia, {"minf", "stbl", "ctts"});
     if (!ctts)
+        return false;
+    if (!ctts->type)
         return true;
     if (ctts->size < 8)
         return false;
