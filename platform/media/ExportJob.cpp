@@ -646,10 +646,9 @@ private:
             return ExportError::kNone;
 
         // Read the source from just before what the segment needs.
-        AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, index.path.c_str(), nullptr, nullptr) < 0)
+        InputContextPtr input = OpenMovieFile(index.path);
+        if (!input)
             return ExportError::kSourceUnreadable;
-        InputContextPtr input(raw);
         const int videoIndex = st.videoActive ? index.video.stream : -1;
         const int audioIndex = st.audioActive ? index.audio.stream : -1;
         // The index already probed this file: its codec parameters stand in
@@ -772,9 +771,7 @@ private:
         // Encoding: decode from the key frame before the first frame up to
         // the last packet that a frame before the end needs.
         const int64_t first = index.VideoFrameAt(st.start);
-        int64_t key = first;
-        while (key > 0 && !video.packets[size_t(key)].key)
-            --key;
+        const int64_t key = index.DecodeStartFor(first);
         int64_t last = first;
         for (uint32_t n : video.byPts) {
             if (index.Seconds(video, video.packets[n].pts) >= st.end - kEps)

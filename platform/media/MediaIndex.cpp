@@ -77,11 +77,8 @@ void Finish(IndexedStream& indexed, int64_t fallbackDuration)
 // cannot, or when the demuxer is one that takes any file.
 InputContextPtr OpenInput(const std::string& path)
 {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return nullptr;
-    InputContextPtr context(raw);
-    if (RejectedDemuxer(context->iformat->name))
+    InputContextPtr context = OpenMovieFile(path);
+    if (!context || RejectedDemuxer(context->iformat->name))
         return nullptr;
     if (avformat_find_stream_info(context.get(), nullptr) < 0)
         return nullptr;
@@ -339,6 +336,28 @@ std::pair<int64_t, int64_t> FileStamp(const std::string& path)
     if (::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode))
         return {-1, -1};
     return {int64_t(info.st_size), int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec};
+}
+
+int64_t MediaIndex::DecodeStartFor(int64_t packet) const
+{
+    const auto& packets = video.packets;
+    const int64_t pts = packets[size_t(packet)].pts;
+    int64_t key = packet;
+    while (key > 0 && !(packets[size_t(key)].key && packets[size_t(key)].pts <= pts))
+        --key;
+    return key;
+}
+
+InputContextPtr OpenMovieFile(const std::string& path)
+{
+    AVFormatContext* raw = avformat_alloc_context();
+    if (!raw)
+        return nullptr;
+    raw->flags |= AVFMT_FLAG_GENPTS;
+    // On failure avformat_open_input frees the context and clears raw.
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return nullptr;
+    return InputContextPtr(raw);
 }
 
 int64_t MediaIndex::Units(const IndexedStream& stream, int64_t ts) const

@@ -62,6 +62,13 @@ struct MediaIndex {
     // order) whose time is at or before it; the first frame before the
     // first time stamp. -1 without video.
     int64_t VideoFrameAt(double seconds) const;
+
+    // The key frame (packet number) that decoding starts from to show a
+    // video packet: the last one at or before it in decode order that is
+    // not shown after it. In an open group of pictures the frames that
+    // follow a key frame in decode order but are shown before it depend on
+    // the group before.
+    int64_t DecodeStartFor(int64_t packet) const;
 };
 
 // How the packet index is gathered. Both give the same index.
@@ -80,6 +87,13 @@ enum class IndexReading {
 // holds no packet of them.
 std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path,
                                                   IndexReading reading = IndexReading::Fastest);
+
+// Opens a movie file for reading its packets; null when libavformat cannot.
+// Every reader of a file opens it through here, so that all of them see
+// the time stamps the index holds: presentation times the container leaves
+// out (reference frames among B-frames in AVI, for one) are filled in from
+// the packets that follow, as libavformat does on request.
+InputContextPtr OpenMovieFile(const std::string& path);
 
 // Size and modification time of a file, {-1, -1} when it cannot be read.
 std::pair<int64_t, int64_t> FileStamp(const std::string& path);

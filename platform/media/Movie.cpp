@@ -32,10 +32,7 @@ public:
         if (!Open())
             return std::nullopt;
 
-        // The key frame at or before the wanted packet in decode order.
-        int64_t key = wanted;
-        while (key > 0 && !video.packets[size_t(key)].key)
-            --key;
+        const int64_t key = index_.DecodeStartFor(wanted);
         const int64_t keyDts = video.packets[size_t(key)].dts;
         const bool forward = decodedPts_ != AV_NOPTS_VALUE && decodedPts_ < wantedPts && lastKeyDts_ == keyDts;
         if (!forward) {
@@ -82,11 +79,8 @@ private:
     {
         if (decoder_)
             return true;
-        AVFormatContext* raw = nullptr;
-        if (avformat_open_input(&raw, index_.path.c_str(), nullptr, nullptr) < 0)
-            return false;
-        InputContextPtr input(raw);
-        if (avformat_find_stream_info(input.get(), nullptr) < 0 || index_.video.stream >= int(input->nb_streams))
+        InputContextPtr input = OpenMovieFile(index_.path);
+        if (!input || avformat_find_stream_info(input.get(), nullptr) < 0 || index_.video.stream >= int(input->nb_streams))
             return false;
         for (unsigned i = 0; i < input->nb_streams; ++i)
             if (int(i) != index_.video.stream)

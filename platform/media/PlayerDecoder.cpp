@@ -1,5 +1,7 @@
 #include "platform/media/PlayerDecoder.h"
 
+#include "platform/media/MediaIndex.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -75,11 +77,8 @@ CodecContextPtr PlayerDecoder::openCodec(const AVStream* stream, bool video)
 
 bool PlayerDecoder::openFile(const std::string& path, std::optional<double> origin)
 {
-    AVFormatContext* raw = nullptr;
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
-        return false;
-    input_.reset(raw);
-    if (avformat_find_stream_info(input_.get(), nullptr) < 0)
+    input_ = OpenMovieFile(path);
+    if (!input_ || avformat_find_stream_info(input_.get(), nullptr) < 0)
         return false;
 
     videoStream_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);

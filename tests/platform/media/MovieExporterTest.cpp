@@ -218,6 +218,53 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
     EXPECT_EQ(files, int(cases.size()));
 }
 
+// AVI keeps no presentation times; with B-frames libavformat fills them in
+// for the reference frames. A copy keeps every picture at its time, and a
+// cut that starts on a B-frame shown before its group's key frame decodes
+// from the group before.
+TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
+{
+    TempFolder out;
+    MovieSpec spec = Mpeg4Mp3(3.0);
+    spec.bFrames = true;
+    const std::string source = out.File("b.avi");
+    ASSERT_TRUE(MakeMovie(source, spec));
+    auto movie = OpenAsMovie(source);
+    ASSERT_TRUE(movie);
+
+    struct Case {
+        double start, length;
+        StreamAction video;
+        int firstFrame;
+    };
+    // Frame n shows from (n + 1) / 10 s; frame 11 is a B-frame between
+    // P-frame 9 and key frame 12.
+    for (const Case& c : {Case{0, 3.0, StreamAction::Copy, 0}, Case{1.21, 0.6, StreamAction::Encode, 11}}) {
+        SCOPED_TRACE(c.start);
+        movie->SetPosition(c.start);
+        auto shown = movie->Picture();
+        ASSERT_TRUE(shown);
+        EXPECT_EQ(FrameNumberOf(*shown), c.firstFrame);
+
+        const ExportComponent& component = Component("QuickTime Movie");
+        const std::string target = out.File("out" + std::to_string(c.firstFrame) + ".mov");
+        auto edit = CreateMovie(target);
+        edit->AppendMovieSegment(*movie, c.start, c.length, false);
+        QuietExporter exporter;
+        ASSERT_TRUE(exporter.OpenExporter(component.subType, component.manufacturer));
+        ASSERT_TRUE(exporter.ExportToFile(*edit, target)) << "error " << exporter.LastError();
+        EXPECT_EQ(exporter.LastVideo(), c.video);
+        const DecodedMovie result = DecodeMovie(target);
+        EXPECT_EQ(result.errors, 0);
+        const int count = int(std::lround(c.length * spec.fps));
+        ASSERT_EQ(int(result.frames.size()), count);
+        for (int n = 0; n < count; ++n) {
+            EXPECT_EQ(result.frames[size_t(n)], c.firstFrame + n);
+            EXPECT_NEAR(result.frameTimes[size_t(n)], n / double(spec.fps), 1e-3);
+        }
+    }
+}
+
 TEST(MovieExporter, ReportsRisingProgressBetweenOpenAndClose)
 {
     class Recorder : public QuietExporter {

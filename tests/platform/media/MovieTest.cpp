@@ -90,18 +90,31 @@ TEST(Movie, PictureIsTheExactFrameAtThePosition)
     TempFolder folder;
     MovieSpec reordered = H264Aac(2.0);
     reordered.bFrames = true;
-    const std::vector<std::pair<const char*, MovieSpec>> specs = {
-        {"h264", H264Aac(2.0)}, {"h264-bframes", reordered}, {"mpeg4-avi", Mpeg4Mp3(3.0)}};
-    for (const auto& [name, spec] : specs) {
+    // AVI keeps no presentation times: with B-frames each reference frame
+    // is shown one frame late, after the B-frames that precede it, and the
+    // B-frames after a key frame belong to the group before (open groups).
+    MovieSpec aviReordered = Mpeg4Mp3(3.0);
+    aviReordered.bFrames = true;
+    struct Kind {
+        const char* name;
+        MovieSpec spec;
+        int lead; // frames the pictures start after the sound
+    };
+    const std::vector<Kind> kinds = {{"h264", H264Aac(2.0), 0},
+                                     {"h264-bframes", reordered, 0},
+                                     {"mpeg4-avi", Mpeg4Mp3(3.0), 0},
+                                     {"mpeg4-bframes-avi", aviReordered, 1}};
+    for (const auto& [name, spec, lead] : kinds) {
         SCOPED_TRACE(name);
         const std::string path = folder.File(std::string(name) + "." + (spec.container == "avi" ? "avi" : "mp4"));
         ASSERT_TRUE(MakeMovie(path, spec));
         auto movie = OpenAsMovie(path);
         ASSERT_TRUE(movie);
-        // Between key frames, forwards, backwards, the first and the last frame.
-        for (int frame : {17, 5, 13, 14, 0, 29, spec.fps * int(spec.seconds) - 1}) {
+        // Between key frames, forwards, backwards, just before a key frame,
+        // the first and the last frame.
+        for (int frame : {17, 5, 13, 14, 0, 10, 11, 29, spec.fps * int(spec.seconds) - 1}) {
             SCOPED_TRACE(frame);
-            movie->SetPosition((frame + 0.5) / spec.fps);
+            movie->SetPosition((frame + lead + 0.5) / spec.fps);
             auto picture = movie->Picture();
             ASSERT_TRUE(picture);
             EXPECT_EQ(picture->width, 160);
