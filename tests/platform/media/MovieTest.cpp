@@ -270,6 +270,30 @@ TEST(MediaIndex, SampleTablesGiveWhatReadingGives)
         }
     }
 
+    // Tables that disagree with the packets read: MP3 sound whose first
+    // frame has lost its header is re-framed by libavformat's parser.
+    {
+        const std::string path = folder.File("mpeg4-mp3.mp4");
+        auto before = BuildMediaIndex(path);
+        ASSERT_TRUE(before && before->audio.Present());
+        InputContextPtr input = OpenMovieFile(path);
+        ASSERT_TRUE(input && avformat_find_stream_info(input.get(), nullptr) >= 0);
+        const AVIndexEntry* first = avformat_index_get_entry(input->streams[before->audio.stream], 0);
+        ASSERT_TRUE(first);
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(first->pos);
+        file.write("\0\0\0\0", 4);
+        file.close();
+        auto listed = BuildMediaIndex(path);
+        auto read = BuildMediaIndex(path, IndexReading::EveryPacket);
+        ASSERT_TRUE(listed && read);
+        EXPECT_FALSE(listed->fromSampleTables);
+        EXPECT_NE(listed->audio.packets.size(), before->audio.packets.size());
+        ASSERT_EQ(listed->audio.packets.size(), read->audio.packets.size());
+        EXPECT_EQ(listed->video.packets.size(), read->video.packets.size());
+        EXPECT_DOUBLE_EQ(listed->duration, read->duration);
+    }
+
     // Tables that promise more than the file holds: what is there is read.
     std::filesystem::copy_file(folder.File("faststart.mp4"), folder.File("cut.mp4"));
     std::filesystem::resize_file(folder.File("cut.mp4"), std::filesystem::file_size(folder.File("cut.mp4")) / 2);
