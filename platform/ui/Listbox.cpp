@@ -1,5 +1,7 @@
 #include "platform/ui/Listbox.h"
 
+#include "platform/ui/FileDrop.h"
+
 #include <QApplication>
 #include <QDrag>
 #include <QDragEnterEvent>
@@ -17,16 +19,6 @@ namespace ui {
 
 namespace {
 const char* const kRowsMime = "application/x-corvantel-listbox-rows";
-
-bool HasFiles(const QMimeData* mime)
-{
-    if (!mime || !mime->hasUrls())
-        return false;
-    for (const QUrl& u : mime->urls())
-        if (u.isLocalFile())
-            return true;
-    return false;
-}
 }  // namespace
 
 class ListboxDelegate : public QStyledItemDelegate {
@@ -92,11 +84,8 @@ protected:
             Guarded([&] { l->DropRowsAt(gap); });
             return;
         }
-        if (HasFiles(e->mimeData()) && !l->AcceptedFileTypes().empty()) {
-            std::vector<std::string> paths;
-            for (const QUrl& u : e->mimeData()->urls())
-                paths.push_back(u.isLocalFile() ? u.toLocalFile().toStdString() : std::string());
-            DragItem item(std::move(paths));
+        if (HasLocalFiles(e->mimeData()) && !l->AcceptedFileTypes().empty()) {
+            DragItem item = DragItemOf(*e->mimeData());
             const int action = e->dropAction() == Qt::MoveAction ? 2 : e->dropAction() == Qt::LinkAction ? 3 : 1;
             e->acceptProposedAction();
             Guarded([&] { l->Event_DropObject(item, action); });
@@ -109,7 +98,7 @@ private:
     void Accept(QDragMoveEvent* e)
     {
         const bool ok = list && ((OwnRows(e->mimeData()) && list->dragReorder_) ||
-                                 (HasFiles(e->mimeData()) && !list->AcceptedFileTypes().empty()));
+                                 (HasLocalFiles(e->mimeData()) && !list->AcceptedFileTypes().empty()));
         if (ok)
             e->acceptProposedAction();
         else

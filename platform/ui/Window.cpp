@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/FileDrop.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/WindowDump.h"
 
@@ -103,40 +104,28 @@ protected:
         }
         return nullptr;
     }
-    static bool HasFiles(const QMimeData* mime)
-    {
-        if (!mime || !mime->hasUrls())
-            return false;
-        for (const QUrl& u : mime->urls())
-            if (u.isLocalFile())
-                return true;
-        return false;
-    }
     void dragEnterEvent(QDragEnterEvent* e) override
     {
-        if (HasFiles(e->mimeData()) && DropTarget(e->position().toPoint()))
+        if (HasLocalFiles(e->mimeData()) && DropTarget(e->position().toPoint()))
             e->acceptProposedAction();
         else
             e->ignore();
     }
     void dragMoveEvent(QDragMoveEvent* e) override
     {
-        if (HasFiles(e->mimeData()) && DropTarget(e->position().toPoint()))
+        if (HasLocalFiles(e->mimeData()) && DropTarget(e->position().toPoint()))
             e->acceptProposedAction();
         else
             e->ignore();
     }
     void dropEvent(QDropEvent* e) override
     {
-        Control* target = HasFiles(e->mimeData()) ? DropTarget(e->position().toPoint()) : nullptr;
+        Control* target = HasLocalFiles(e->mimeData()) ? DropTarget(e->position().toPoint()) : nullptr;
         if (!target) {
             e->ignore();
             return;
         }
-        std::vector<std::string> paths;
-        for (const QUrl& u : e->mimeData()->urls())
-            paths.push_back(u.isLocalFile() ? u.toLocalFile().toStdString() : std::string());
-        DragItem item(std::move(paths));
+        DragItem item = DragItemOf(*e->mimeData());
         const int action = DropActionCode(e->dropAction());
         e->acceptProposedAction();
         Guarded([&] { target->Event_DropObject(item, action); });
