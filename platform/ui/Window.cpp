@@ -151,9 +151,39 @@ public:
     }
 };
 
+// Offers a key typed into a control to its window before the control sees
+// it (Window::Event_KeyPreview). Installed on every control's widget after
+// the control's own filters, so it runs first; a key an inner widget of a
+// control passes on reaches it on the way up.
+class KeyPreview : public QObject {
+public:
+    explicit KeyPreview(Window* w, QObject* parent) : QObject(parent), window(w) {}
+    Window* window;
+
+protected:
+    bool eventFilter(QObject* target, QEvent* event) override
+    {
+        if (!window || event->type() != QEvent::KeyPress || !target->isWidgetType())
+            return false;
+        const QVariant v = target->property(kControlProperty);
+        if (!v.isValid())
+            return false;
+        Control* control = static_cast<Control*>(v.value<void*>());
+        const std::string key = KeyText(event);
+        if (key.empty())
+            return false;
+        Window* w = window;
+        const bool consumed = Guarded([&] { return w->Event_KeyPreview(*control, key); });
+        if (consumed)
+            event->accept();
+        return consumed;
+    }
+};
+
 class Window::Impl {
 public:
     QPointer<WindowFrame> frame;
+    KeyPreview* keyPreview = nullptr;
     WindowContent* content = nullptr;
     QMenuBar* menuBar = nullptr;
     int menuBarHeight = 0;
@@ -166,6 +196,7 @@ Window::Window(std::string className) : className_(std::move(className)), impl_(
     impl_->frame = new WindowFrame(this);
     impl_->frame->setAttribute(Qt::WA_DeleteOnClose, false);
     impl_->content = new WindowContent(this, impl_->frame);
+    impl_->keyPreview = new KeyPreview(this, impl_->frame);
     impl_->frame->setFocusPolicy(Qt::StrongFocus);
     SetCloseBox(true);
     ApplyGeometry();
@@ -179,6 +210,7 @@ Window::~Window()
     if (impl_->frame) {
         impl_->frame->window = nullptr;
         impl_->content->window = nullptr;
+        impl_->keyPreview->window = nullptr;
         // Widgets cannot outlive the toolkit; a window released after it
         // (a reference held in a global) leaves them to the process's end.
         if (QCoreApplication::instance())
@@ -670,6 +702,7 @@ void Window::AddControl(std::unique_ptr<Control> control, const Design& design,
     c->widget_ = c->CreateWidget(impl_->content);
     if (c->widget_) {
         c->widget_->setProperty(kControlProperty, QVariant::fromValue<void*>(c));
+        c->widget_->installEventFilter(impl_->keyPreview);
         c->PlaceWidget();
         c->widget_->setEnabled(design.enabled);
         c->widget_->setVisible(c->Shown());

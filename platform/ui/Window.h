@@ -133,6 +133,15 @@ public:
     virtual void Event_Close() {}
     // The typed key (see KeyText); true consumes it.
     virtual bool Event_KeyDown(const std::string& key) { (void)key; return false; }
+    // A key typed while `target` has the focus, before the control sees it
+    // (see KeyText); true consumes it, and the control never gets it. Keys
+    // the control does not take go on to Event_KeyDown as usual.
+    virtual bool Event_KeyPreview(Control& target, const std::string& key)
+    {
+        (void)target;
+        (void)key;
+        return false;
+    }
     virtual void Event_EnableMenuItems() {}
 
     // Makes the menus of this window follow the model's Enabled values.

@@ -2,6 +2,7 @@
 // sheets and the inspection dump.
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/EditField.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Listbox.h"
 #include "platform/ui/PopupMenu.h"
@@ -196,6 +197,49 @@ TEST_F(WindowTest, KeysGoToTheWindowThenTheDefaultButton)
     QTest::keyClick(w->Widget(), Qt::Key_Space);
     QTest::keyClick(w->Widget(), Qt::Key_Return);
     EXPECT_EQ(log, (std::vector<std::string>{"key:I", "key: ", "key:\r", "go"}));
+}
+
+// Takes "I" before any control sees it, except in the field "free".
+class PreviewWindow : public ui::Window {
+public:
+    explicit PreviewWindow(std::vector<std::string>* log) : ui::Window("previewWindow"), log_(log)
+    {
+        Add<ui::EditField>(ui::Design("field", 10, 10, 100, 22));
+        Add<ui::EditField>(ui::Design("free", 10, 40, 100, 22));
+        Add<ui::Listbox>(ui::Design("list", 10, 70, 100, 100));
+    }
+    bool Event_KeyPreview(ui::Control& target, const std::string& key) override
+    {
+        log_->push_back("preview:" + target.Name() + ":" + key);
+        return key == "I" && target.Name() != "free";
+    }
+    bool Event_KeyDown(const std::string& key) override
+    {
+        log_->push_back("key:" + key);
+        return true;
+    }
+
+private:
+    std::vector<std::string>* log_;
+};
+
+TEST_F(WindowTest, TheWindowMayTakeKeysBeforeTheControlWithTheFocus)
+{
+    auto w = ui::NewWindow<PreviewWindow>(&log);
+    auto& field = w->Find<ui::EditField>("field");
+    auto& free = w->Find<ui::EditField>("free");
+    QTest::keyClick(field.Widget(), 'I');
+    QTest::keyClick(field.Widget(), 'J');
+    QTest::keyClick(free.Widget(), 'I');
+    QTest::keyClick(w->Find("list")->Widget(), 'I');
+    EXPECT_EQ(field.Text(), "J");
+    EXPECT_EQ(free.Text(), "I");
+    EXPECT_EQ(log, (std::vector<std::string>{"preview:field:I", "preview:field:J", "preview:free:I",
+                                             "preview:list:I"}));
+    // Keys typed with no control focused go to KeyDown alone.
+    log.clear();
+    QTest::keyClick(w->Widget(), 'I');
+    EXPECT_EQ(log, std::vector<std::string>{"key:I"});
 }
 
 TEST_F(WindowTest, FilesDroppedOnANestedControlReachTheParentThatAcceptsThem)
