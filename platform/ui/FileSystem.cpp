@@ -112,6 +112,14 @@ public:
         return std::make_unique<PosixFile>(fd, true);
     }
 
+    std::unique_ptr<FileHandle> CreateNew(const std::string& path) override
+    {
+        const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0)
+            return nullptr;
+        return std::make_unique<PosixFile>(fd, true);
+    }
+
     bool Rename(const std::string& from, const std::string& to, bool replace) override
     {
         if (replace)

@@ -41,6 +41,15 @@ public:
     // Creates the file anew for reading and writing, emptying a file that is
     // already there; null when it cannot.
     virtual std::unique_ptr<FileHandle> Create(const std::string& path) = 0;
+    // Creates the file for reading and writing only when nothing is at
+    // path yet, in one step; null when something is there or it cannot.
+    // The default looks first and then creates, for stand-ins of tests.
+    virtual std::unique_ptr<FileHandle> CreateNew(const std::string& path)
+    {
+        if (Stat(path, nullptr) != Kind::None)
+            return nullptr;
+        return Create(path);
+    }
     // Renames from to to. With replace, a file already at `to` is replaced
     // in one step (readers see either the old or the new file); without it,
     // an existing `to` makes the rename fail and nothing changes.

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <pwd.h>
+#include <random>
 #include <unistd.h>
 
 namespace ui {
@@ -139,6 +140,33 @@ std::unique_ptr<TextOutputStream> FolderItem::CreateTextFile() const
     if (!file)
         return nullptr;
     return std::make_unique<TextOutputStream>(std::move(file));
+}
+
+std::unique_ptr<TextOutputStream> FolderItem::CreateTextFileBeside(FolderItem& created) const
+{
+    if (!Valid() || Name() == "/")
+        return nullptr;
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    std::random_device seed;
+    std::mt19937 random(seed());
+    std::uniform_int_distribution<int> pick(0, int(sizeof(letters)) - 2);
+    const FolderItem folder = Parent();
+    // A name taken meanwhile by someone else is tried again with others.
+    for (int attempt = 0; attempt < 64; ++attempt) {
+        std::string name = "." + Name() + "-";
+        for (int i = 0; i < 6; ++i)
+            name += letters[pick(random)];
+        const FolderItem candidate = folder.Child(name);
+        if (!candidate.Valid())
+            return nullptr;
+        if (auto file = CurrentFileSystem().CreateNew(candidate.path_)) {
+            created = candidate;
+            return std::make_unique<TextOutputStream>(std::move(file));
+        }
+        if (!candidate.Exists())
+            return nullptr;  // not taken: the folder refuses new files
+    }
+    return nullptr;
 }
 
 std::optional<FolderItem> GetFolderItem(const std::string& path)

@@ -73,6 +73,12 @@ public:
     // Creates the text file anew, replacing a file that is there; none when
     // it cannot.
     std::unique_ptr<TextOutputStream> CreateTextFile() const;
+    // Creates a new, empty text file in this item's folder under a hidden
+    // name no other file there has (".<name>-" and six random letters or
+    // digits), to be moved over this item with MoveFileOver once it is
+    // complete, or deleted. `created` receives the new file's item. None
+    // when the folder cannot take a new file.
+    std::unique_ptr<TextOutputStream> CreateTextFileBeside(FolderItem& created) const;
 
     bool operator==(const FolderItem&) const = default;
 

@@ -7,6 +7,7 @@
 
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -175,6 +176,31 @@ TEST_F(FolderItemTest, TextFilesEndLinesAsAsked)
     EXPECT_TRUE(out->Close());
     EXPECT_EQ(ReadFile(f), "00:00:00:00\t00:00:01:00\t00:00:01:00\n\xC3\xA9\r\n");
     EXPECT_FALSE(Root().Child("nowhere").Child("x.txt").CreateTextFile());
+}
+
+TEST_F(FolderItemTest, AReplacementIsWrittenBesideUnderANewHiddenName)
+{
+    const FolderItem f = Root().Child("Clip List.txt");
+    WriteFile(f, "old");
+    std::vector<std::string> names;
+    for (int i = 0; i < 20; ++i) {
+        FolderItem fresh;
+        auto out = f.CreateTextFileBeside(fresh);
+        ASSERT_TRUE(out);
+        EXPECT_EQ(fresh.Parent(), Root());
+        EXPECT_EQ(fresh.Name().rfind(".Clip List.txt-", 0), 0u) << fresh.Name();
+        EXPECT_EQ(fresh.Name().size(), std::string(".Clip List.txt-").size() + 6);
+        EXPECT_TRUE(fresh.Exists());
+        EXPECT_EQ(fresh.Length(), 0);
+        names.push_back(fresh.Name());
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(std::unique(names.begin(), names.end()), names.end()) << "each a new file";
+    EXPECT_EQ(ReadFile(f), "old");
+
+    FolderItem none;
+    EXPECT_FALSE(Root().Child("nowhere").Child("x.txt").CreateTextFileBeside(none));
+    EXPECT_FALSE(none.Valid());
 }
 
 TEST_F(FolderItemTest, LaunchAndUrlsGoToTheDesktop)
