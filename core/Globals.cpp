@@ -27,6 +27,13 @@ double calcFPS(const media::Movie& movie)
 
 std::string calcLength(double seconds, double fps)
 {
+    const bool fractions = Preferences::LoadBool("fractions");
+    // A time that lies on a frame shows that frame. Such times arrive a
+    // hair below the frame's start (1.16 s is 1.1599999... in binary, and
+    // sums of frame durations and time-base conversions round likewise), so
+    // half a millisecond is added before the fields are cut off.
+    if (!fractions)
+        seconds += 0.0005;
     std::int32_t hours = 0;
     std::int32_t minutes = 0;
     double s = seconds;
@@ -39,7 +46,7 @@ std::string calcLength(double seconds, double fps)
             minutes = minutes % 60;
         }
     }
-    if (Preferences::LoadBool("fractions"))
+    if (fractions)
         return ui::Format(hours, "00\\:") + ui::Format(minutes, "00\\:") + ui::Format(s, "00.00");
     const std::int32_t frame = ui::ToInt32((s - ui::Floor(s)) * fps);
     return ui::Format(hours, "00\\:") + ui::Format(minutes, "00\\:") + ui::Format(ui::Floor(s), "00\\:") + ui::Format(frame, "00");

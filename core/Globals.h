@@ -47,7 +47,9 @@ double calcFPS(const media::Movie& movie);
 // minutes, whole seconds, the frame within the second), or HH:MM:SS.ss
 // (seconds with two decimals) while the preference "fractions" is "1". Each
 // field has at least two digits; hours above 99 show with more. A seconds
-// value that rounds up to 60.00 stays in the seconds field.
+// value that rounds up to 60.00 stays in the seconds field. In the frames
+// form a time within half a millisecond below a frame's start counts as
+// that frame.
 std::string calcLength(double seconds, double fps);
 
 // A byte count as whole kilobytes ("1,024 KB") up to 1024 KB, above that as

@@ -30,6 +30,13 @@ TEST(Globals, TimeCodes)
         {59.999, 29, "00:00:59:28", "00:00:60.00"},  // seconds never carry into minutes
         {119.999, 29, "00:01:59:28", "00:01:60.00"},
         {10.5, 0, "00:00:10:00", "00:00:10.50"},      // no frame rate: frame 00
+        // A time on a frame shows that frame, also when binary fractions
+        // or a millisecond clock put it a hair below the frame's start.
+        {1.16, 25, "00:00:01:04", "00:00:01.16"},
+        {0.12, 25, "00:00:00:03", "00:00:00.12"},
+        {0.1, 29.97, "00:00:00:03", "00:00:00.10"},    // frame 3 of 29.97 stamped 100 ms
+        {59.9996, 25, "00:01:00:00", "00:00:60.00"},
+        {1.1594, 25, "00:00:01:03", "00:00:01.16"},     // more than half a millisecond before: frame 3
         {1e12, 25, "35791394:07:07:00", "35791394:07:07.00"}, // bounded, never undefined
     };
     for (const auto& c : cases) {
