@@ -4,11 +4,13 @@
 #include "core/Main.h"
 #include "fuse/FuseWindows.h"
 #include "platform/media/LibavLog.h"
+#include "split/SplitWindows.h"
 
 int main(int argc, char** argv)
 {
     media::LogErrorsOnly();
     RegisterAuxiliaryWindows();
     RegisterFuseWindows();
+    RegisterSplitWindows();
     return Main(argc, argv);
 }

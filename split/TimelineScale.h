@@ -1,0 +1,36 @@
+// The timeline's mapping between movie time and pixels. The bar is 320
+// pixels wide and starts at x 6 of the timeline; every place is computed
+// from the fraction time / duration, taken as 0 while the duration is not
+// above 0 (no movie). Converting to an integer discards the fraction.
+#pragma once
+
+namespace timeline {
+
+inline constexpr int kBarLeft = 6;
+inline constexpr int kBarWidth = 320;
+
+// The fraction of the movie that `seconds` lies at (0 without a duration).
+double Fraction(double seconds, double duration);
+
+// Left edge of the position indicator: Floor(f * 320), and the movie's end
+// (320) at 319.
+int IndicatorPixel(double seconds, double duration);
+// Left edges of the start and stop point markers: the start marker ends
+// where the point lies on the bar, the stop marker begins there (each moved
+// by its own picture's width).
+int StartMarkerPixel(double seconds, double duration, int startPictureWidth);
+int EndMarkerPixel(double seconds, double duration, int endPictureWidth);
+// Left edge of a cut marker between two segments: f * 320 + 2.
+int CutMarkerPixel(double seconds, double duration);
+// Left edges of a clip's start and end markers in clip-list mode.
+int ClipStartPixel(double seconds, double duration, int startPictureWidth);
+int ClipEndPixel(double seconds, double duration);
+
+// The time at x while scrubbing: x - 6 kept within the bar, as its share of
+// the duration.
+double TimeAtPixel(int x, double duration);
+
+// `seconds` kept within 0 .. duration (0 when it is not a number).
+double ClampToMovie(double seconds, double duration);
+
+} // namespace timeline
