@@ -1,26 +1,13 @@
-// What the fuse window's tests share: a fresh preference table in a
-// temporary configuration folder and home, the export-format table of the
-// installed components, scripted dialogs, a recording desktop, small
-// generated movies and an open fuse window.
+// What the fuse window's tests share besides the window tests' base (a
+// format row whose component is missing among the formats): small generated
+// movies and an open fuse window.
 #pragma once
 
-#include "core/ExportFormat.h"
-#include "core/Globals.h"
-#include "core/Preferences.h"
 #include "fuse/fuseClips.h"
-#include "platform/media/ExportComponent.h"
 #include "platform/ui/Listbox.h"
-#include "platform/ui/Window.h"
-#include "support/RecordingDesktop.h"
-#include "support/ScopedEnv.h"
-#include "support/ScriptedDialogs.h"
 #include "support/TestMovies.h"
+#include "support/WindowTestBase.h"
 
-#include <gtest/gtest.h>
-
-#include <QTemporaryDir>
-
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -30,56 +17,15 @@ namespace fusetest {
 // A format row whose component is not installed.
 inline const char* const kMissingFormat = "Missing Format";
 
-inline void BuildFormats()
-{
-    Globals::ExporterTypes.clear();
-    size_t next = 0;
-    const auto& installed = media::InstalledExportComponents();
-    BuildExporterTypes(Globals::ExporterTypes, [&]() -> std::optional<ExportComponent> {
-        if (next < installed.size()) {
-            const auto& c = installed[next++];
-            return ExportComponent{c.name, c.subType, c.manufacturer};
-        }
-        if (next++ == installed.size())
-            return ExportComponent{kMissingFormat, "none", "none"};
-        return std::nullopt;
-    });
-}
+using windowtest::FormatRow;
 
-inline int FormatRow(const std::string& title)
-{
-    for (size_t i = 0; i < Globals::ExporterTypes.size(); ++i)
-        if (Globals::ExporterTypes[i].Title == title)
-            return int(i);
-    ADD_FAILURE() << "no format row " << title;
-    return 0;
-}
-
-class FuseTest : public ::testing::Test {
+class FuseTest : public windowtest::WindowTestBase {
 protected:
-    FuseTest()
-        : config_("XDG_CONFIG_HOME", dir_.filePath("config").toUtf8().constData()),
-          home_("HOME", dir_.filePath("home").toUtf8().constData())
+    FuseTest() : WindowTestBase({ExportComponent{kMissingFormat, "none", "none"}})
     {
-        QDir(dir_.path()).mkpath("config");
-        QDir(dir_.path()).mkpath("home");
         QDir(dir_.path()).mkpath("clips");
-        Preferences::MakeTable();
-        BuildFormats();
     }
 
-    ~FuseTest() override
-    {
-        for (auto& w : ui::Window::OpenWindows())
-            w->Close();
-        ui::Window::ReleaseClosedWindows();
-        Globals::fuseWin.reset();
-        Globals::progressWin.reset();
-        Globals::ExporterTypes.clear();
-        Preferences::PrefTable.reset();
-    }
-
-    std::string Home() const { return dir_.filePath("home").toStdString(); }
     std::string ClipPath(const std::string& name) const { return dir_.filePath("clips/" + QString::fromStdString(name)).toStdString(); }
     ui::FolderItem Clip(const std::string& name) const { return ui::FolderItem(ClipPath(name)); }
 
@@ -115,12 +61,6 @@ protected:
             names.push_back(w.clips->GetClip(i)->path.Name());
         return names;
     }
-
-    QTemporaryDir dir_;
-    testing_support::ScopedEnv config_;
-    testing_support::ScopedEnv home_;
-    ScriptedDialogs::Guard dialogs = ScriptedDialogs::Install();
-    testing_support::RecordingDesktop desktop;
 };
 
 } // namespace fusetest

@@ -36,14 +36,7 @@ TEST_F(FuseWindowTest, OpensEmptyWithEveryControlInPlace)
     EXPECT_FALSE(w->Resizable());
     EXPECT_EQ(w->MenuBar(), MenuBar1::Instance().get());
 
-    struct Place {
-        const char* name;
-        const char* cls;
-        int left, top, width, height;
-        const char* parent;
-        std::string text;
-    };
-    const Place places[] = {
+    const std::vector<windowtest::ControlPlace> places = {
         {"GroupBox2", "GroupBox", 272, 14, 408, 95, "", "Fuse Information"},
         {"totalClips", "StaticText", 285, 38, 160, 20, "GroupBox2", "Total clips: 0"},
         {"movieLength", "StaticText", 285, 60, 160, 20, "GroupBox2", "Length: 00:00:00.00"},
@@ -62,22 +55,7 @@ TEST_F(FuseWindowTest, OpensEmptyWithEveryControlInPlace)
         {"FormatPop", "FormatPopup", 342, 149, 229, 20, "GroupBox3", "QuickTime Movie"},
         {"ExportSettings", "PushButton", 583, 149, 84, 20, "GroupBox3", "Settings..."},
     };
-    ASSERT_EQ(w->Controls().size(), std::size(places));
-    for (size_t i = 0; i < std::size(places); ++i) {
-        const Place& p = places[i];
-        SCOPED_TRACE(p.name);
-        const ui::Control* c = w->Controls()[i];
-        EXPECT_EQ(c->Name(), p.name);
-        EXPECT_EQ(c->ClassName(), p.cls);
-        EXPECT_EQ(c->Left(), p.left);
-        EXPECT_EQ(c->Top(), p.top);
-        EXPECT_EQ(c->Width(), p.width);
-        EXPECT_EQ(c->Height(), p.height);
-        EXPECT_EQ(c->Parent() ? c->Parent()->Name() : std::string(), p.parent);
-        ui::ControlState s;
-        c->Describe(s);
-        EXPECT_EQ(s.text, p.text);
-    }
+    windowtest::ExpectControlPlaces(*w, places);
     EXPECT_TRUE(w->Find<ui::PushButton>("fuseButton").Default());
     EXPECT_FALSE(Enabled(*w, "fuseButton"));
     EXPECT_FALSE(Enabled(*w, "ExportSettings"));

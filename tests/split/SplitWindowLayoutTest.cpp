@@ -19,16 +19,8 @@ namespace {
 
 class SplitWindowLayoutTest : public SplitTest {};
 
-struct Place {
-    const char* name;
-    const char* cls;
-    int left, top, width, height;
-    const char* parent;
-    std::string text;
-};
-
 // Every control in creation order.
-const Place kPlaces[] = {
+const std::vector<windowtest::ControlPlace> kPlaces = {
     {"GroupBox3", "GroupBox", 20, 14, 340, 323, "", ""},
     {"posText", "StaticText", 265, 304, 85, 20, "GroupBox3", "00:00:00:00"},
     {"stopButton", "BevelButton", 79, 303, 38, 22, "GroupBox3", "Stop"},
@@ -116,26 +108,13 @@ TEST_F(SplitWindowLayoutTest, ConstructedWindowHoldsItsDesignValues)
     EXPECT_EQ(w->Height(), 587);
     EXPECT_TRUE(w->Resizable());
 
-    ASSERT_EQ(w->Controls().size(), std::size(kPlaces));
-    for (size_t i = 0; i < std::size(kPlaces); ++i) {
-        const Place& p = kPlaces[i];
-        SCOPED_TRACE(p.name);
-        const ui::Control* c = w->Controls()[i];
-        EXPECT_EQ(c->Name(), p.name);
-        EXPECT_EQ(c->ClassName(), p.cls);
-        EXPECT_EQ(c->Left(), p.left);
-        EXPECT_EQ(c->Top(), p.top);
-        EXPECT_EQ(c->Width(), p.width);
-        EXPECT_EQ(c->Height(), p.height);
-        EXPECT_EQ(c->Parent() ? c->Parent()->Name() : std::string(), p.parent);
-        if (std::string(p.parent) == "TabPanel1") {
-            EXPECT_EQ(c->Page(), OnClipListPage(p.name) ? 1 : 0);
+    windowtest::ExpectControlPlaces(*w, kPlaces);
+    for (const ui::Control* c : w->Controls()) {
+        SCOPED_TRACE(c->Name());
+        if (c->Parent() && c->Parent()->Name() == "TabPanel1") {
+            EXPECT_EQ(c->Page(), OnClipListPage(c->Name()) ? 1 : 0);
         }
-        ui::ControlState s;
-        c->Describe(s);
-        EXPECT_EQ(s.text, p.text);
-        const bool disabled = p.name == std::string("ExportSettings") || p.name == std::string("SaveClipList") ||
-                              p.name == std::string("RemoveClip");
+        const bool disabled = c->Name() == "ExportSettings" || c->Name() == "SaveClipList" || c->Name() == "RemoveClip";
         EXPECT_EQ(c->Enabled(), !disabled);
     }
 
