@@ -23,8 +23,8 @@
 #include "split/ClipListBox.h"
 #include "split/PlayerFit.h"
 #include "split/RootName.h"
-#include "split/SegmentUnit.h"
 #include "split/SmartPlayer.h"
+#include "split/SplitPlan.h"
 #include "split/TimelineCanvas.h"
 
 namespace {
@@ -422,7 +422,9 @@ void splitClip::updateLengthPreview()
             splitButton.SetEnabled(false);
         } else {
             splitButton.SetEnabled(true);
-            double length = n * SegmentUnitSeconds(Find<ui::PopupMenu>("unitPop").ListIndex(), fps);
+            const int row = Find<ui::PopupMenu>("unitPop").ListIndex();
+            const auto unit = row >= 1 && row <= 3 ? LengthUnit(row) : LengthUnit::Frame;
+            double length = n * SecondsPerUnit(unit, fps);
             if (curMovie) {
                 const double span = calcDuration();
                 if (span < length)

@@ -1,8 +1,7 @@
 // The split window's pure pieces: root names, the player's fit, the
-// timeline's time-to-pixel mapping and the segment units.
+// timeline's time-to-pixel mapping.
 #include "split/PlayerFit.h"
 #include "split/RootName.h"
-#include "split/SegmentUnit.h"
 #include "split/TimelineScale.h"
 
 #include <gtest/gtest.h>
@@ -75,15 +74,6 @@ TEST(TimelineScale, PositionsStayWithinTheMovie)
     EXPECT_EQ(ClampToMovie(-1, 0), 0);
     EXPECT_EQ(ClampToMovie(std::numeric_limits<double>::quiet_NaN(), 10), 0);
     EXPECT_EQ(ClampToMovie(std::numeric_limits<double>::infinity(), 10), 10);
-}
-
-TEST(SegmentUnit, SecondsPerUnitRow)
-{
-    EXPECT_DOUBLE_EQ(SegmentUnitSeconds(0, 25), 0.04);
-    EXPECT_EQ(SegmentUnitSeconds(1, 25), 1);
-    EXPECT_EQ(SegmentUnitSeconds(2, 25), 60);
-    EXPECT_EQ(SegmentUnitSeconds(3, 25), 3600);
-    EXPECT_DOUBLE_EQ(SegmentUnitSeconds(7, 25), 0.04);
 }
 
 } // namespace
