@@ -429,7 +429,8 @@ void splitClip::updateLengthPreview()
                 const double span = calcDuration();
                 if (span < length)
                     length = span;
-                const int count = span == 0 ? 0 : ui::ToInt32(ui::Ceil(span / length));
+                // Counted as the split counts them.
+                const int count = SegmentCount(span, length, fps);
                 lengthLine.SetText("Length: " + TimeCode(length) + " (" + ui::Str(count) + " segments)");
                 line.SetSplitsByTime(length, count);
             } else {
