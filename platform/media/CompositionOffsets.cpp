@@ -1,79 +1,19 @@
 #include "platform/media/CompositionOffsets.h"
 
+#include "platform/media/IsoBoxes.h"
+
 #include <cstdio>
-#include <cstring>
-#include <initializer_list>
 #include <memory>
 
 namespace media {
 
 namespace {
 
-// The movie box holds every table of the file; past this size it is not
-// worth holding in memory only to save one read of the file.
-constexpr uint64_t kLargestMovieBox = uint64_t(256) << 20;
-
-uint32_t Be32(const uint8_t* p) { return uint32_t(p[0]) << 24 | uint32_t(p[1]) << 16 | uint32_t(p[2]) << 8 | p[3]; }
-
-uint64_t Be64(const uint8_t* p) { return uint64_t(Be32(p)) << 32 | Be32(p + 4); }
-
-bool IsType(const uint8_t* type, const char* name) { return std::memcmp(type, name, 4) == 0; }
-
-struct Box {
-    const uint8_t* type = nullptr;
-    const uint8_t* body = nullptr;
-    uint64_t size = 0; // of the body
-};
-
-// The boxes directly inside [data, data + size), or nothing when one of
-// them overruns it.
-std::optional<std::vector<Box>> Children(const uint8_t* data, uint64_t size)
-{
-    std::vector<Box> boxes;
-    uint64_t at = 0;
-    while (size - at >= 8) {
-        uint64_t length = Be32(data + at);
-        uint64_t header = 8;
-        if (length == 1) {
-            if (size - at < 16)
-                return std::nullopt;
-            length = Be64(data + at + 8);
-            header = 16;
-        } else if (length == 0) {
-            length = size - at;
-        }
-        if (length < header || length > size - at)
-            return std::nullopt;
-        boxes.push_back(Box{data + at + 4, data + at + header, length - header});
-        at += length;
-    }
-    return boxes;
-}
-
-const Box* Find(const std::vector<Box>& boxes, const char* name)
-{
-    for (const Box& box : boxes)
-        if (IsType(box.type, name))
-            return &box;
-    return nullptr;
-}
-
-// The box reached from `box` through the named boxes, each inside the one
-// before: an empty Box when one of them is missing, nothing when a box on
-// the way overruns its parent.
-std::optional<Box> Descend(Box box, std::initializer_list<const char*> names)
-{
-    for (const char* name : names) {
-        const auto children = Children(box.body, box.size);
-        if (!children)
-            return std::nullopt;
-        const Box* found = Find(*children, name);
-        if (!found)
-            return Box{};
-        box = *found;
-    }
-    return box;
-}
+using iso::Be32;
+using iso::Box;
+using iso::Children;
+using iso::Descend;
+using iso::Find;
 
 // Reads one "trak" box; false when its tables do not fit their boxes.
 bool ReadTrack(const Box& trak, TrackOffsets& track)
@@ -128,58 +68,17 @@ bool ReadTrack(const Box& trak, TrackOffsets& track)
 std::optional<std::vector<TrackOffsets>> ReadCompositionOffsets(const std::string& path)
 {
     std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    if (!file || std::fseek(file.get(), 0, SEEK_END) != 0)
+    auto movie = iso::ReadMovieBox(file.get());
+    if (!movie)
         return std::nullopt;
-    const long end = std::ftell(file.get());
-    if (end <= 0)
-        return std::nullopt;
-    const uint64_t fileSize = uint64_t(end);
-
-    // Find the movie box among the top-level boxes; the media data may
-    // stand before or after it.
-    uint64_t at = 0, moovAt = 0, moovSize = 0;
-    bool found = false;
-    while (fileSize - at >= 8) {
-        uint8_t header[16];
-        if (fseeko(file.get(), off_t(at), SEEK_SET) != 0 || std::fread(header, 1, 8, file.get()) != 8)
-            return std::nullopt;
-        uint64_t length = Be32(header);
-        uint64_t headerSize = 8;
-        if (length == 1) {
-            if (std::fread(header + 8, 1, 8, file.get()) != 8)
-                return std::nullopt;
-            length = Be64(header + 8);
-            headerSize = 16;
-        } else if (length == 0) {
-            length = fileSize - at;
-        }
-        if (length < headerSize || length > fileSize - at)
-            return std::nullopt;
-        if (IsType(header + 4, "moof"))
-            return std::nullopt; // fragments add samples the movie box does not list
-        if (IsType(header + 4, "moov")) {
-            if (found)
-                return std::nullopt;
-            found = true;
-            moovAt = at + headerSize;
-            moovSize = length - headerSize;
-        }
-        at += length;
-    }
-    if (!found || moovSize > kLargestMovieBox)
-        return std::nullopt;
-
-    std::vector<uint8_t> moov(moovSize);
-    if (fseeko(file.get(), off_t(moovAt), SEEK_SET) != 0
-        || std::fread(moov.data(), 1, moov.size(), file.get()) != moov.size())
-        return std::nullopt;
+    std::vector<uint8_t>& moov = movie->body;
     const auto boxes = Children(moov.data(), moov.size());
     if (!boxes || Find(*boxes, "cmov") || Find(*boxes, "mvex"))
         return std::nullopt;
 
     std::vector<TrackOffsets> tracks;
     for (const Box& box : *boxes) {
-        if (!IsType(box.type, "trak"))
+        if (!iso::IsType(box, "trak"))
             continue;
         TrackOffsets track;
         if (!ReadTrack(box, track))

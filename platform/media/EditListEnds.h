@@ -1,0 +1,25 @@
+// Where a track of an MP4/QuickTime file stops being shown. The muxer
+// (libavformat's mov) writes each track one edit that starts at the first
+// packet's presentation time and runs to the end of the last frame; a cut
+// that copies frames past its end (frames that earlier ones need for
+// decoding) sets the edit's end here, after the file is written, together
+// with the track's and the movie's durations. Only durations change, in
+// place: the file keeps its size and layout.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace media {
+
+struct TrackEnd {
+    uint32_t trackId = 0; // the track header's id
+    double seconds = 0;   // presentation time at which the track ends
+};
+
+// False when the file is not laid out as the muxer writes it (one movie
+// box, each listed track with its edit list) or cannot be rewritten.
+bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends);
+
+} // namespace media
