@@ -40,8 +40,16 @@ bool EditableMovie::AppendMovieSegment(const Movie& source, double start, double
         const double from = std::max(start, offset);
         const double to = std::min(end, offset + part.length);
         if (to - from > kTimeEpsilon) {
-            segments_.push_back(MovieSegment{part.source, part.start + (from - offset), to - from});
-            appended = true;
+            // On the part's source, with both ends on frame starts and
+            // within the part.
+            const FrameSpan span =
+                SnapToFrames(*part.source, part.start + (from - offset), part.start + (to - offset));
+            const double sourceFrom = std::max(span.start, part.start);
+            const double sourceTo = std::min(span.end, part.start + part.length);
+            if (sourceTo - sourceFrom > kTimeEpsilon) {
+                segments_.push_back(MovieSegment{part.source, sourceFrom, sourceTo - sourceFrom});
+                appended = true;
+            }
         }
         offset += part.length;
     }

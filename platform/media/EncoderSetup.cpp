@@ -160,6 +160,62 @@ ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSett
     return ExportError::kFormatRejected;
 }
 
+ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational frameRate, AVRational timeBase,
+                                    int setId, const ExportSettings& settings, CodecContextPtr& encoder)
+{
+    const AVCodec* codec = avcodec_find_encoder_by_name("libx264");
+    const char* profile = nullptr;
+    switch (source.profile & 0xff) {
+    case 66: profile = "baseline"; break;
+    case 77: profile = "main"; break;
+    case 100: profile = "high"; break;
+    case 110: profile = "high10"; break;
+    case 122: profile = "high422"; break;
+    case 244: profile = "high444"; break;
+    default: break;
+    }
+    if (!codec || !profile)
+        return ExportError::kFormatRejected;
+    encoder.reset(avcodec_alloc_context3(codec));
+    AVCodecContext* c = encoder.get();
+    if (!c)
+        return ExportError::kFormatRejected;
+    c->width = source.width;
+    c->height = source.height;
+    c->pix_fmt = AVPixelFormat(source.format);
+    c->sample_aspect_ratio = source.sample_aspect_ratio;
+    c->color_range = source.color_range;
+    c->color_primaries = source.color_primaries;
+    c->color_trc = source.color_trc;
+    c->colorspace = source.color_space;
+    c->chroma_sample_location = source.chroma_location;
+    c->framerate = frameRate;
+    c->time_base = timeBase;
+    if (source.level > 0)
+        c->level = source.level;
+    c->max_b_frames = 0;
+    c->gop_size = 100000; // one key frame, the first: a run ends before the next
+    c->thread_count = 0;
+    c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+    // The pictures sit among the source's own: at least the quality the
+    // settings ask for, and no worse than near-transparent.
+    const int quality = std::clamp(settings.quality, 0, 100);
+    const long crf = std::min<long>(std::lround(12 + (100 - quality) * 0.39), 18);
+    DictionaryPtr options;
+    SetOption(options, "preset", "fast");
+    SetOption(options, "profile", profile);
+    SetOption(options, "crf", std::to_string(crf));
+    SetOption(options, "x264-params", "sps-id=" + std::to_string(setId) + ":scenecut=0");
+    AVDictionary* raw = options.release();
+    const bool opened = avcodec_open2(c, codec, &raw) >= 0;
+    options.reset(raw);
+    if (!opened) {
+        encoder.reset();
+        return ExportError::kFormatRejected;
+    }
+    return ExportError::kNone;
+}
+
 ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSettings& settings,
                               const MediaIndex& firstAudio, const AVOutputFormat& format, SoundEncoding& encoding)
 {

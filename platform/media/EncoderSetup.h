@@ -26,6 +26,15 @@ struct SoundEncoding {
 ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSettings& settings,
                               const MediaIndex& firstVideo, const AVOutputFormat& format, VideoEncoding& encoding);
 
+// Opens libx264 to make pictures that decode within the source's H.264
+// stream: its size, pixel format, aspect, colours, profile and level,
+// without B-frames (so its pictures decode in the order they are shown),
+// with its parameter sets numbered `setId` (kept out of the packets, in
+// its extradata, for the output's configuration) and its time base
+// `timeBase`.
+ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational frameRate, AVRational timeBase,
+                                    int setId, const ExportSettings& settings, CodecContextPtr& encoder);
+
 // Opens the sound encoder of the component for the output `format`.
 ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSettings& settings,
                               const MediaIndex& firstAudio, const AVOutputFormat& format, SoundEncoding& encoding);

@@ -1,6 +1,8 @@
 #include "platform/media/ExportJob.h"
 
+#include "platform/media/EditListEnds.h"
 #include "platform/media/ExportOutput.h"
+#include "platform/media/KeyFrameProbe.h"
 #include "platform/media/SegmentReader.h"
 #include "platform/media/SoundWriter.h"
 #include "platform/media/VideoWriter.h"
@@ -141,17 +143,37 @@ private:
         return ExportError::kNone;
     }
 
-    // To the key frame the segment's first frame depends on, and some sound
-    // from before the start; never before the stream's first packet.
+    // To the key frame the segment's first packet, and some sound from
+    // before the start; never before the stream's first packet.
     static void Seek(SegmentReader& reader, const PlannedSegment& segment, bool video, bool sound)
     {
         const MediaIndex& index = *segment.source;
         const IndexedStream& indexed = video ? index.video : index.audio;
         int64_t target = llround((segment.sound.feedFrom + index.origin) / av_q2d(indexed.timeBase));
-        if (video)
-            target = sound ? std::min(target, segment.video.decodeFromDts) : segment.video.decodeFromDts;
-        target = std::max(target, indexed.packets.front().dts);
+        if (video) {
+            const IndexedPacket& first = index.video.packets[size_t(segment.video.firstPacket)];
+            const int64_t key = std::min(first.dts, first.pts);
+            target = sound ? std::min(target, key) : key;
+        }
+        target = std::max(target, std::min(indexed.packets.front().dts, indexed.packets.front().pts));
         reader.Seek(video ? reader.VideoStream() : reader.SoundStream(), target);
+    }
+
+    // The edit lists end each trimmed track exactly where the output ends
+    // (the picture where its last segment's frames end, if earlier). Taken
+    // while the streams are open; set once the file is closed.
+    std::vector<TrackEnd> EditEnds() const
+    {
+        std::vector<TrackEnd> ends;
+        if (plan_.video == StreamAction::CopyEdit) {
+            const PlannedSegment& last = plan_.segments.back();
+            const double shown =
+                last.offset + (last.video.endPts - last.video.zeroPts) * av_q2d(last.source->video.timeBase);
+            ends.push_back(TrackEnd{uint32_t(video_.Stream()->index + 1), std::min(plan_.total, shown)});
+        }
+        if (plan_.audio == StreamAction::CopyEdit)
+            ends.push_back(TrackEnd{uint32_t(sound_.Stream()->index + 1), std::min(plan_.total, sound_.CopiedEnd())});
+        return ends;
     }
 
     ExportStatus Finish()
@@ -160,8 +182,11 @@ private:
             return s;
         if (ExportStatus s = sound_.Finish(); !s.Ok())
             return s;
+        const std::vector<TrackEnd> ends = EditEnds();
         if (ExportStatus s = output_.Close(); !s.Ok())
             return s;
+        if (!ends.empty() && !SetEditListEnds(output_.Path(), ends))
+            return ExportError::kWriteFailed;
         return output_.Commit();
     }
 
@@ -188,7 +213,8 @@ ExportResult RunExport(const ExportComponent& component, const ExportSettings& s
         }
     }
     ExportPlan plan;
-    ExportStatus status = ExportPlan::Make(component, settings, segments, plan);
+    FileKeyFrameProbe probe;
+    ExportStatus status = ExportPlan::Make(component, settings, segments, probe, plan);
     result.video = plan.video;
     result.audio = plan.audio;
     if (status.Ok())

@@ -49,6 +49,8 @@ public:
     ExportStatus CheckPictureNames(int64_t count) const;
 
     const AVOutputFormat* Format() const { return format_; }
+    // The file being written (its temporary name).
+    const std::string& Path() const { return outputPath_; }
 
 private:
     ExportStatus WriteError(int otherwise) const;

@@ -87,9 +87,10 @@ bool Believed(int64_t duration, const StreamRules& rules) { return duration > 0 
 void Finish(IndexedStream& indexed, const StreamRules& rules)
 {
     auto& packets = indexed.packets;
-    indexed.byPts.resize(packets.size());
+    indexed.byPts.clear();
     for (uint32_t i = 0; i < packets.size(); ++i)
-        indexed.byPts[i] = i;
+        if (!packets[i].discard)
+            indexed.byPts.push_back(i);
     std::stable_sort(indexed.byPts.begin(), indexed.byPts.end(),
                      [&](uint32_t a, uint32_t b) { return packets[a].pts < packets[b].pts; });
     for (size_t i = 0; i < indexed.byPts.size(); ++i) {
@@ -102,6 +103,11 @@ void Finish(IndexedStream& indexed, const StreamRules& rules)
         if (!Believed(p.duration, rules))
             p.duration = rules.fallbackDuration;
     }
+    // A packet that is not shown lasts as long as one is expected to,
+    // whatever the file says: reading and the tables agree on it.
+    for (IndexedPacket& p : packets)
+        if (p.discard)
+            p.duration = rules.fallbackDuration;
 }
 
 // Leaves out the runs of packets whose times the stream contradicts. The
@@ -202,7 +208,7 @@ void ReadEveryPacket(AVFormatContext* context, MediaIndex& index)
             target = &index.audio;
             last = &lastAudio;
         }
-        if (target && !(packet->flags & AV_PKT_FLAG_DISCARD) && !IsCutOff(*packet, index.fileSize)) {
+        if (target && !IsCutOff(*packet, index.fileSize)) {
             IndexedPacket entry;
             entry.dts = packet->dts;
             entry.pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
@@ -216,6 +222,7 @@ void ReadEveryPacket(AVFormatContext* context, MediaIndex& index)
                 entry.duration = std::max<int64_t>(1, entry.duration - trimmed);
             entry.size = packet->size;
             entry.key = (packet->flags & AV_PKT_FLAG_KEY) != 0;
+            entry.discard = (packet->flags & AV_PKT_FLAG_DISCARD) != 0;
             *last = entry.pts;
             target->packets.push_back(entry);
         }
@@ -445,9 +452,8 @@ TableResult ReadFromSampleTables(AVFormatContext* context, MediaIndex& index, co
     for (TableStream& s : streams) {
         s.target->packets.reserve(s.samples.size());
         for (const TableSample& sample : s.samples) {
-            if (sample.discard)
-                continue;
             IndexedPacket packet = sample.packet;
+            packet.discard = sample.discard;
             if (s.reordered)
                 packet.pts += s.shift.value_or(0);
             s.target->packets.push_back(packet);
@@ -586,9 +592,13 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, Index
     DropContradictedRuns(index->video, videoRules);
     DropContradictedRuns(index->audio, audioRules);
 
-    if (index->video.Present() && index->video.packets.empty())
+    // A stream counts when it shows something.
+    auto shows = [](const IndexedStream& s) {
+        return std::any_of(s.packets.begin(), s.packets.end(), [](const IndexedPacket& p) { return !p.discard; });
+    };
+    if (index->video.Present() && !shows(index->video))
         index->video = IndexedStream{};
-    if (index->audio.Present() && index->audio.packets.empty())
+    if (index->audio.Present() && !shows(index->audio))
         index->audio = IndexedStream{};
     if (!index->video.Present() && !index->audio.Present())
         return nullptr;
@@ -614,7 +624,10 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, Index
     // Movie time 0 is the earliest first presentation time of the two
     // streams: the stream's start time as libavformat reads it where that
     // lies within its first packet (the demuxer knows of pre-roll that
-    // decodes to nothing), else the first packet's time.
+    // decodes to nothing), else the first packet's time. A stream ends with
+    // its last packet; in the ISO/QuickTime family an edit list that ends
+    // within the last packet ends it there.
+    const bool editLists = index->formatName.rfind("mov,", 0) == 0;
     double origin = 1e300, end = -1e300;
     for (const IndexedStream* s : {&index->video, &index->audio}) {
         if (!s->Present())
@@ -625,8 +638,12 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, Index
         const int64_t known = context->streams[s->stream]->start_time;
         if (known != AV_NOPTS_VALUE && known > first.pts && uint64_t(known) - uint64_t(first.pts) <= uint64_t(first.duration))
             start = known;
+        int64_t stop = last.pts + last.duration;
+        const int64_t shown = context->streams[s->stream]->duration;
+        if (editLists && known != AV_NOPTS_VALUE && shown > 0 && known + shown > last.pts && known + shown < stop)
+            stop = known + shown;
         origin = std::min(origin, double(start) * av_q2d(s->timeBase));
-        end = std::max(end, (double(last.pts) + double(last.duration)) * av_q2d(s->timeBase));
+        end = std::max(end, double(stop) * av_q2d(s->timeBase));
     }
     index->origin = origin;
     index->duration = std::max(0.0, end - origin);

@@ -21,6 +21,10 @@ struct IndexedPacket {
     int64_t duration = 0; // stream time base; filled in when the file has none
     int64_t size = 0;     // bytes
     bool key = false;
+    // Not shown: the container's edit list starts or ends the presentation
+    // past it; it is read and decoded only for the frames that depend on it.
+    // Never listed in byPts.
+    bool discard = false;
 };
 
 struct IndexedStream {

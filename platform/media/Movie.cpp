@@ -178,6 +178,8 @@ int64_t Movie::DataSize(int64_t start, int64_t duration) const
     int64_t bytes = 0;
     for (const IndexedStream* stream : {&index_->video, &index_->audio})
         for (const IndexedPacket& p : stream->packets) {
+            if (p.discard)
+                continue;
             const int64_t t = index_->Units(*stream, p.pts);
             if (t >= start && t < end)
                 bytes += p.size;
@@ -229,6 +231,36 @@ std::shared_ptr<Movie> OpenAsMovie(const std::string& path)
     if (!index)
         return nullptr;
     return std::make_shared<Movie>(std::move(index), path);
+}
+
+FrameSpan SnapToFrames(const MediaIndex& source, double start, double end)
+{
+    const IndexedStream& video = source.video;
+    if (!video.Present() || video.byPts.empty())
+        return {start, end};
+    const IndexedPacket& last = video.packets[video.byPts.back()];
+    const double videoEnd = source.Seconds(video, last.pts + last.duration);
+    auto snap = [&](double t) {
+        // The candidates around t: the frame start at or before it and the
+        // one after it, the end of the video, and the source's two ends.
+        double below = 0, above = source.duration;
+        const auto& order = video.byPts;
+        auto next = std::upper_bound(order.begin(), order.end(), t, [&](double time, uint32_t n) {
+            return time < source.Seconds(video, video.packets[n].pts);
+        });
+        if (next != order.begin())
+            below = std::max(below, source.Seconds(video, video.packets[*(next - 1)].pts));
+        if (next != order.end())
+            above = std::min(above, source.Seconds(video, video.packets[*next].pts));
+        if (videoEnd <= t)
+            below = std::max(below, videoEnd);
+        else
+            above = std::min(above, videoEnd);
+        if (t <= below || t >= above)
+            return std::clamp(t, below, above);
+        return t - below <= above - t + 1e-9 ? below : above;
+    };
+    return {snap(start), snap(end)};
 }
 
 } // namespace media

@@ -38,13 +38,26 @@ struct MediaIndex;
 //  - `source` is the source file's shared, immutable index (path, streams,
 //    packets); the media itself stays in that file and is never copied
 //    until an export reads it;
-//  - a segment's first frame is the source frame shown at `start`, its last
-//    the one shown just before start + length; sound is cut at the sample.
+//  - both ends lie on frame starts: each is moved to the nearest time at
+//    which a frame of the source's video starts (the end of its last frame
+//    and the source's two ends count too; of two equally near, the
+//    earlier), and the segment holds the frames whose presentation time
+//    lies in [start, start + length). So segments cut at the same time hold
+//    every frame of their span exactly once. Sound is cut at the sample at
+//    the same times; a source without video keeps the times as given.
 struct MovieSegment {
     std::shared_ptr<const MediaIndex> source;
     double start = 0;
     double length = 0;
 };
+
+// The span [start, end) of the source with both ends moved to frame starts,
+// as MovieSegment's rules say.
+struct FrameSpan {
+    double start = 0;
+    double end = 0;
+};
+FrameSpan SnapToFrames(const MediaIndex& source, double start, double end);
 
 class Movie {
 public:

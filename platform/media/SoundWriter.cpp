@@ -39,7 +39,7 @@ SoundWriter::SoundWriter(ExportOutput& output, ExportProgress& progress, const E
 ExportStatus SoundWriter::AddStream(const ExportComponent& component, const ExportSettings& settings)
 {
     const MediaIndex& first = *plan_.firstAudio;
-    if (plan_.audio == StreamAction::Copy) {
+    if (plan_.audio != StreamAction::Encode) {
         stream_ = output_.AddStream();
         if (!stream_ || avcodec_parameters_copy(stream_->codecpar, first.audio.parameters.get()) < 0)
             return ExportError::kFormatRejected;
@@ -60,17 +60,17 @@ ExportStatus SoundWriter::AddStream(const ExportComponent& component, const Expo
     return ExportError::kNone;
 }
 
-int64_t SoundWriter::SamplesIn(const PlannedSegment& segment) const
+int64_t SoundWriter::SamplesIn(const PlannedSegment& segment, double lead) const
 {
     const int rate = encoding_.encoder->sample_rate;
-    return llround((segment.offset + segment.length) * rate) - llround(segment.offset * rate);
+    return llround((segment.offset + segment.length + lead) * rate) - llround(segment.offset * rate);
 }
 
 ExportStatus SoundWriter::Silence(const PlannedSegment& segment)
 {
     if (plan_.audio != StreamAction::Encode)
         return ExportError::kNone;
-    needed_ = SamplesIn(segment);
+    needed_ = SamplesIn(segment, 0);
     filled_ = 0;
     return AddSilence(needed_);
 }
@@ -78,17 +78,31 @@ ExportStatus SoundWriter::Silence(const PlannedSegment& segment)
 ExportStatus SoundWriter::Begin(const PlannedSegment& segment, const AVStream& input)
 {
     segment_ = &segment;
+    start_ = segment.start - segment.sound.lead;
+    length_ = segment.length + segment.sound.lead;
     done_ = false;
     sawLast_ = segment.sound.lastPts == AV_NOPTS_VALUE;
     started_ = false;
     soundEnd_ = 0;
     resampler_.reset();
-    if (plan_.audio != StreamAction::Encode)
+    if (plan_.audio != StreamAction::Encode) {
+        // The packet before the one holding the start primes the decoder.
+        const MediaIndex& index = *segment.source;
+        const auto& packets = index.audio.packets;
+        primeFrom_ = start_;
+        for (size_t n = 0; n < packets.size(); ++n) {
+            const double t = index.Seconds(index.audio, packets[n].pts);
+            if (t + packets[n].duration * av_q2d(index.audio.timeBase) > start_ + kEps) {
+                primeFrom_ = index.Seconds(index.audio, packets[n > 0 ? n - 1 : 0].pts);
+                break;
+            }
+        }
         return ExportError::kNone;
+    }
     decoder_ = OpenDecoder(*input.codecpar, input.time_base);
     if (!decoder_)
         return ExportError::kSourceUnreadable;
-    needed_ = SamplesIn(segment);
+    needed_ = SamplesIn(segment, segment.sound.lead);
     filled_ = 0;
     return ExportError::kNone;
 }
@@ -107,8 +121,8 @@ ExportStatus SoundWriter::Packet(AVPacket* packet)
         return End();
     if (t + d < cut.feedFrom)
         return ExportError::kNone;
-    progress_.SourceRead(segment_->offset, t - segment_->start, segment_->length);
-    if (plan_.audio == StreamAction::Copy)
+    progress_.SourceRead(segment_->offset, t - start_, length_);
+    if (plan_.audio != StreamAction::Encode)
         return CopyPacket(packet, t, d);
     if (ExportStatus s = DecodePacket(packet); !s.Ok())
         return s;
@@ -116,21 +130,39 @@ ExportStatus SoundWriter::Packet(AVPacket* packet)
 }
 
 // remux.c: copied packets are laid back to back; a segment takes those
-// that play mostly inside it.
+// that play mostly inside it. With an edit list the first segment's packets
+// keep their own times from the one that primes the decoder on, its start
+// landing on the output's start, and the last segment takes every packet
+// that starts before its end; the edit list shows exactly the segments.
 ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double length)
 {
-    const IndexedStream& audio = segment_->source->audio;
+    const MediaIndex& index = *segment_->source;
+    const IndexedStream& audio = index.audio;
     const AVRational to = stream_->time_base;
-    const double placed = copyPosition_ * av_q2d(to); // where this packet would land
-    if (placed >= segment_->offset + segment_->length - length / 2)
+    const SoundCut& cut = segment_->sound;
+    const double end = segment_->offset + length_;
+    const bool discarded = packet->flags & AV_PKT_FLAG_DISCARD;
+    int64_t position = copyPosition_;
+    if (cut.exactStart) {
+        if (time < primeFrom_ - kEps)
+            return ExportError::kNone;
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        position = av_rescale_q(pts, audio.timeBase, to) -
+                   llround((start_ + index.origin) / av_q2d(to)) + llround(segment_->offset / av_q2d(to));
+    } else if (discarded) {
+        return ExportError::kNone; // not part of the source's sound
+    }
+    const double placed = position * av_q2d(to); // where this packet lands
+    if (cut.exactEnd ? placed >= end - kEps : placed >= end - length / 2)
         return End();
-    if ((time - segment_->start) + length / 2 < placed - segment_->offset)
+    if (!cut.exactStart && (time - start_) + length / 2 < placed - segment_->offset)
         return ExportError::kNone; // earlier than the output has reached
-    packet->pts = packet->dts = copyPosition_;
+    packet->pts = packet->dts = position;
     packet->duration = av_rescale_q(packet->duration, audio.timeBase, to);
     if (packet->duration <= 0)
         packet->duration = 1;
-    copyPosition_ += packet->duration;
+    packet->flags &= ~AV_PKT_FLAG_DISCARD;
+    copyPosition_ = position + packet->duration;
     packet->stream_index = stream_->index;
     packet->pos = -1;
     progress_.SoundWritten(copyPosition_ * av_q2d(to));
@@ -167,10 +199,10 @@ ExportStatus SoundWriter::FilterFrame(AVFrame* frame, double time)
         return ExportError::kNone;
     const double rateIn = frame->sample_rate;
     const double frameEnd = time + frame->nb_samples / rateIn;
-    if (frameEnd <= segment_->start + kEps)
+    if (frameEnd <= start_ + kEps)
         return ExportError::kNone;
     const AVCodecContext* out = encoding_.encoder.get();
-    const double expected = started_ ? soundEnd_ : segment_->start;
+    const double expected = started_ ? soundEnd_ : start_;
     int64_t skip = 0;
     if (time < expected - 0.001)
         skip = std::min<int64_t>(frame->nb_samples, llround((expected - time) * rateIn));
@@ -258,7 +290,7 @@ ExportStatus SoundWriter::End()
     if (done_)
         return ExportError::kNone;
     done_ = true;
-    if (plan_.audio == StreamAction::Copy)
+    if (plan_.audio != StreamAction::Encode)
         return ExportError::kNone;
     if (ExportStatus s = DecodePacket(nullptr); !s.Ok())
         return s;

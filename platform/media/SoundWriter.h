@@ -35,6 +35,8 @@ public:
     ExportStatus End();
     // False when reading ended before the segment's last indexed packet.
     bool SawLastPacket() const { return sawLast_; }
+    // Copied: where the sound written so far ends, seconds of output.
+    double CopiedEnd() const { return stream_ ? copyPosition_ * av_q2d(stream_->time_base) : 0; }
 
     // After the last segment: what the queue and the encoder still hold.
     ExportStatus Finish();
@@ -46,7 +48,7 @@ private:
     ExportStatus Resample(const uint8_t** inputs, int count);
     ExportStatus AddSilence(int64_t samples);
     ExportStatus EncodeQueued(bool final);
-    int64_t SamplesIn(const PlannedSegment& segment) const;
+    int64_t SamplesIn(const PlannedSegment& segment, double lead) const;
 
     ExportOutput& output_;
     ExportProgress& progress_;
@@ -57,9 +59,12 @@ private:
     AudioFifoPtr queue_;         // resampled sound waiting for a whole encoder frame
     int64_t samplesSent_ = 0;    // sent to the encoder so far
     int64_t copyPosition_ = 0;   // copied: where the next packet lands, stream time base
+    double primeFrom_ = 0;       // copied from an exact start: source time of the first packet taken
 
     // The segment being written.
     const PlannedSegment* segment_ = nullptr;
+    double start_ = 0;  // source time the segment's sound starts at (its start, less the lead)
+    double length_ = 0; // seconds of sound it writes
     bool done_ = true;
     CodecContextPtr decoder_;
     SwrContextPtr resampler_;

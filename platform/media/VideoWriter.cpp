@@ -1,6 +1,7 @@
 #include "platform/media/VideoWriter.h"
 
 #include "platform/media/DecoderSetup.h"
+#include "platform/media/H264Bitstream.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>
@@ -9,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace media {
 
@@ -16,6 +18,32 @@ namespace {
 constexpr double kEps = 1e-6;
 
 int Even(int value) { return std::max(2, value & ~1); }
+
+// Whether a packet read is the index's packet: by presentation time, or
+// decode time where the file gives none.
+bool SamePacket(const IndexedPacket& listed, const AVPacket& read)
+{
+    if (read.pts != AV_NOPTS_VALUE)
+        return read.pts == listed.pts;
+    if (read.dts != AV_NOPTS_VALUE)
+        return read.dts == listed.dts;
+    return true;
+}
+
+// The smallest parameter set number that the source's sets leave free.
+int FreeSetId(const h264::DecoderConfiguration& configuration)
+{
+    for (int id = 1; id < 32; ++id) {
+        bool taken = false;
+        for (const h264::Bytes& sps : configuration.sequenceSets)
+            taken |= h264::SequenceSetId(sps) == uint32_t(id);
+        for (const h264::Bytes& pps : configuration.pictureSets)
+            taken |= h264::PictureSetId(pps) == uint32_t(id);
+        if (!taken)
+            return id;
+    }
+    return -1;
+}
 } // namespace
 
 VideoWriter::VideoWriter(ExportOutput& output, ExportProgress& progress, const ExportPlan& plan)
@@ -26,7 +54,9 @@ VideoWriter::VideoWriter(ExportOutput& output, ExportProgress& progress, const E
 ExportStatus VideoWriter::AddStream(const ExportComponent& component, const ExportSettings& settings)
 {
     const MediaIndex& first = *plan_.firstVideo;
-    if (plan_.video == StreamAction::Copy) {
+    settings_ = &settings;
+    if (Copying()) {
+        timeBase_ = first.video.timeBase;
         stream_ = output_.AddStream();
         if (!stream_ || avcodec_parameters_copy(stream_->codecpar, first.video.parameters.get()) < 0)
             return ExportError::kFormatRejected;
@@ -36,6 +66,35 @@ ExportStatus VideoWriter::AddStream(const ExportComponent& component, const Expo
                 MKTAG(component.codecTag[0], component.codecTag[1], component.codecTag[2], component.codecTag[3]);
         stream_->time_base = first.video.timeBase;
         stream_->avg_frame_rate = first.frameRate;
+        if (plan_.video != StreamAction::Smart)
+            return ExportError::kNone;
+
+        // The output's configuration: the source's parameter sets and the
+        // matched encoder's, numbered apart, so that either kind of picture
+        // finds its own.
+        const AVCodecParameters& source = *first.video.parameters;
+        auto configuration = h264::ParseConfiguration(
+            h264::Bytes(source.extradata, source.extradata + source.extradata_size));
+        if (!configuration || (setId_ = FreeSetId(*configuration)) < 0)
+            return ExportError::kFormatRejected;
+        lengthSize_ = configuration->lengthSize;
+        CodecContextPtr probe;
+        if (ExportStatus s = OpenMatchedH264Encoder(source, first.frameRate, timeBase_, setId_, settings, probe); !s.Ok())
+            return s;
+        matchedHeaders_.assign(probe->extradata, probe->extradata + probe->extradata_size);
+        for (h264::Bytes& unit : h264::SplitAnnexB(matchedHeaders_.data(), matchedHeaders_.size())) {
+            if (h264::UnitType(unit) == h264::kSequenceSet)
+                configuration->sequenceSets.push_back(std::move(unit));
+            else if (h264::UnitType(unit) == h264::kPictureSet)
+                configuration->pictureSets.push_back(std::move(unit));
+        }
+        const h264::Bytes joined = h264::WriteConfiguration(*configuration);
+        av_freep(&stream_->codecpar->extradata);
+        stream_->codecpar->extradata = static_cast<uint8_t*>(av_mallocz(joined.size() + AV_INPUT_BUFFER_PADDING_SIZE));
+        if (!stream_->codecpar->extradata)
+            return ExportError::kFormatRejected;
+        std::memcpy(stream_->codecpar->extradata, joined.data(), joined.size());
+        stream_->codecpar->extradata_size = int(joined.size());
         return ExportError::kNone;
     }
     if (ExportStatus s = OpenVideoEncoder(component, settings, first, *plan_.format, encoding_); !s.Ok())
@@ -76,65 +135,235 @@ ExportStatus VideoWriter::Blank(const PlannedSegment& segment)
 ExportStatus VideoWriter::Begin(const PlannedSegment& segment, const AVStream& input)
 {
     segment_ = &segment;
+    input_ = &input;
     done_ = false;
-    if (plan_.video == StreamAction::Copy)
+    started_ = false;
+    next_ = segment.video.firstPacket;
+    sortedRun_ = nullptr;
+    coders_.clear();
+    if (Copying()) {
+        for (const VideoRun& run : segment.video.runs)
+            if (!run.copied)
+                coders_.push_back(RunCoder{&run, nullptr, nullptr});
+        for (RunCoder& coder : coders_)
+            if (ExportStatus s = StartRun(coder); !s.Ok())
+                return s;
         return ExportError::kNone;
+    }
     decoder_ = OpenDecoder(*input.codecpar, input.time_base);
     if (!decoder_)
         return ExportError::kSourceUnreadable;
     held_.reset();
     nextSlot_ = SlotAt(segment.offset);
     endSlot_ = SlotAt(segment.offset + segment.length);
+    // Sound that runs on past the source's last frame gets no frames of
+    // its own: the picture ends with the last frame.
+    const IndexedStream& video = segment.source->video;
+    const IndexedPacket& lastFrame = video.packets[video.byPts.back()];
+    const double shown = segment.source->Seconds(video, lastFrame.pts + lastFrame.duration) - segment.start;
+    if (shown > 0 && shown < segment.length)
+        endSlot_ = SlotAt(segment.offset + shown);
     return ExportError::kNone;
 }
 
+// Packets come in decode order from the seek point; those before the
+// segment's first packet are passed over, and from there each must be the
+// one the index lists next.
 ExportStatus VideoWriter::Packet(AVPacket* packet)
 {
     const MediaIndex& index = *segment_->source;
     const VideoCut& cut = segment_->video;
-    const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    if (dts < cut.decodeFromDts)
-        return ExportError::kNone;
-    if (dts > cut.decodeToDts)
+    if (!started_) {
+        if (!SamePacket(index.video.packets[size_t(cut.firstPacket)], *packet))
+            return ExportError::kNone;
+        started_ = true;
+    }
+    if (next_ > cut.lastPacket)
         return End(false);
-    const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : dts;
-    progress_.SourceRead(segment_->offset, index.Seconds(index.video, pts) - segment_->start, segment_->length);
-    const bool last = dts == cut.decodeToDts;
-    if (plan_.video == StreamAction::Copy)
-        return CopyPacket(packet, last);
-    if (ExportStatus s = DecodePacket(packet); !s.Ok())
-        return s;
-    if (last)
+    const int64_t number = next_++;
+    const IndexedPacket& listed = index.video.packets[size_t(number)];
+    if (!SamePacket(listed, *packet))
+        return ExportError::kSourceUnreadable;
+    progress_.SourceRead(segment_->offset, index.Seconds(index.video, listed.pts) - segment_->start,
+                         segment_->length);
+    if (!Copying()) {
+        if (ExportStatus s = DecodePacket(packet); !s.Ok())
+            return s;
+    } else {
+        // The re-encoded runs that read the packet take it first; a run
+        // before a copied one is complete before the copy is written.
+        for (RunCoder& coder : coders_)
+            if (number >= coder.run->firstPacket && number <= coder.run->lastPacket && coder.decoder) {
+                if (ExportStatus s = RunPacket(coder, packet); !s.Ok())
+                    return s;
+                if (number == coder.run->lastPacket)
+                    if (ExportStatus s = EndRun(coder); !s.Ok())
+                        return s;
+            }
+        for (const VideoRun& run : cut.runs)
+            if (run.copied && number >= run.firstPacket && number <= run.lastPacket)
+                if (ExportStatus s = CopyPacket(packet, number, run); !s.Ok())
+                    return s;
+    }
+    if (number == cut.lastPacket)
         return End(false);
     return ExportError::kNone;
 }
 
-// remux.c: the packet, retimed from the source's clock onto the output's.
-ExportStatus VideoWriter::CopyPacket(AVPacket* packet, bool last)
+int64_t VideoWriter::OutputTicks(int64_t sourcePts) const
 {
-    const MediaIndex& index = *segment_->source;
-    const AVRational from = index.video.timeBase, to = stream_->time_base;
-    const int64_t offset = llround(segment_->offset * to.den / double(to.num));
-    const int64_t dts = packet->dts != AV_NOPTS_VALUE ? packet->dts : packet->pts;
-    const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : dts;
-    int64_t outDts = av_rescale_q(dts - segment_->video.zeroPts, from, to) + offset;
-    int64_t outPts = av_rescale_q(pts - segment_->video.zeroPts, from, to) + offset;
-    if (lastDts_ != AV_NOPTS_VALUE && outDts <= lastDts_)
-        outDts = lastDts_ + 1;
-    outPts = std::max(outPts, outDts);
-    lastDts_ = outDts;
-    packet->pts = outPts + shift_;
-    packet->dts = outDts + shift_;
-    packet->duration = packet->duration > 0 ? av_rescale_q(packet->duration, from, to)
-                                            : av_rescale_q(1, av_inv_q(index.frameRate), to);
+    const AVRational from = segment_->source->video.timeBase;
+    const int64_t offset = llround(segment_->offset / av_q2d(timeBase_));
+    return av_rescale_q(sourcePts - segment_->video.zeroPts, from, timeBase_) + offset;
+}
+
+// Timestamps from the writer's ticks to the stream's, decode times kept
+// rising, the priming shift applied.
+ExportStatus VideoWriter::WriteOut(AVPacket* packet)
+{
+    if (lastDts_ != AV_NOPTS_VALUE && packet->dts <= lastDts_)
+        packet->dts = lastDts_ + 1;
+    lastDts_ = packet->dts;
+    av_packet_rescale_ts(packet, timeBase_, stream_->time_base);
+    packet->pts += shift_;
+    packet->dts += shift_;
     packet->stream_index = stream_->index;
     packet->pos = -1;
-    if (ExportStatus s = output_.Write(packet); !s.Ok())
+    return output_.Write(packet);
+}
+
+// remux.c: the packet, retimed from the source's clock onto the output's.
+// Its decode time is the run's k-th presentation time for its k-th packet,
+// less the plan's decode delay.
+ExportStatus VideoWriter::CopyPacket(AVPacket* packet, int64_t number, const VideoRun& run)
+{
+    const MediaIndex& index = *segment_->source;
+    const auto& packets = index.video.packets;
+    const int64_t keyPts = packets[size_t(run.firstPacket)].pts;
+    if (number > run.firstPacket && packets[size_t(number)].pts < keyPts)
+        return ExportError::kNone; // a leading picture of the run's key frame
+    if (sortedRun_ != &run) {
+        sortedPts_.clear();
+        for (int64_t n = run.firstPacket; n <= run.lastPacket; ++n)
+            if (n == run.firstPacket || packets[size_t(n)].pts >= keyPts)
+                sortedPts_.push_back(OutputTicks(packets[size_t(n)].pts));
+        std::sort(sortedPts_.begin(), sortedPts_.end());
+        sortedRun_ = &run;
+        written_ = 0;
+    }
+    const IndexedPacket& listed = packets[size_t(number)];
+    packet->pts = OutputTicks(listed.pts);
+    packet->dts = sortedPts_[written_++] - plan_.decodeDelay;
+    packet->duration = av_rescale_q(listed.duration > 0 ? listed.duration : packet->duration,
+                                    index.video.timeBase, timeBase_);
+    if (packet->duration <= 0)
+        packet->duration = av_rescale_q(1, av_inv_q(index.frameRate), timeBase_);
+    packet->flags &= ~AV_PKT_FLAG_DISCARD;
+    return WriteOut(packet);
+}
+
+// ---- re-encoded runs (Smart) ------------------------------------------------
+
+ExportStatus VideoWriter::StartRun(RunCoder& coder)
+{
+    coder.decoder = OpenDecoder(*input_->codecpar, input_->time_base);
+    if (!coder.decoder)
+        return ExportError::kSourceUnreadable;
+    const MediaIndex& first = *plan_.firstVideo;
+    if (ExportStatus s = OpenMatchedH264Encoder(*first.video.parameters, first.frameRate, timeBase_, setId_,
+                                                *settings_, coder.encoder);
+        !s.Ok())
         return s;
-    if (last)
-        done_ = true;
+    // Every run's encoder must make the parameter sets the output lists.
+    const uint8_t* headers = coder.encoder->extradata;
+    if (size_t(coder.encoder->extradata_size) != matchedHeaders_.size() ||
+        !std::equal(matchedHeaders_.begin(), matchedHeaders_.end(), headers))
+        return ExportError::kFormatRejected;
     return ExportError::kNone;
 }
+
+// transcode.c's decode step for a run.
+ExportStatus VideoWriter::RunPacket(RunCoder& coder, const AVPacket* packet)
+{
+    if (avcodec_send_packet(coder.decoder.get(), packet) < 0 && packet)
+        return ExportError::kSourceUnreadable;
+    return RunFrames(coder);
+}
+
+// transcode.c's filter and encode steps for a run: the frames it shows go
+// to its encoder at their own output times.
+ExportStatus VideoWriter::RunFrames(RunCoder& coder)
+{
+    AVCodecContext* encoder = coder.encoder.get();
+    FramePtr frame = MakeFrame();
+    for (;;) {
+        const int r = avcodec_receive_frame(coder.decoder.get(), frame.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return ExportError::kNone;
+        if (r < 0)
+            return ExportError::kSourceUnreadable;
+        const int64_t pts = frame->best_effort_timestamp;
+        if (pts != AV_NOPTS_VALUE && pts >= coder.run->showFrom && pts < coder.run->showTo) {
+            const bool same =
+                frame->width == encoder->width && frame->height == encoder->height && frame->format == encoder->pix_fmt;
+            const AVFrame* picture =
+                same ? frame.get() : scaler_.Scale(*frame, encoder->width, encoder->height, encoder->pix_fmt, SWS_BICUBIC);
+            FramePtr input(picture ? av_frame_clone(picture) : nullptr);
+            if (!input)
+                return ExportError::kFormatRejected;
+            input->pts = OutputTicks(pts);
+            input->pict_type = AV_PICTURE_TYPE_NONE;
+            if (avcodec_send_frame(encoder, input.get()) < 0)
+                return ExportError::kFormatRejected;
+            if (ExportStatus s = RunEncoded(coder); !s.Ok())
+                return s;
+        }
+        av_frame_unref(frame.get());
+    }
+}
+
+// transcode.c's write step for a run: libx264's start codes become the
+// source's length-prefixed NAL units; decode times as the copied packets'.
+ExportStatus VideoWriter::RunEncoded(RunCoder& coder)
+{
+    PacketPtr packet = MakePacket();
+    for (;;) {
+        const int r = avcodec_receive_packet(coder.encoder.get(), packet.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return ExportError::kNone;
+        if (r < 0)
+            return ExportError::kFormatRejected;
+        const h264::Bytes units = h264::JoinLengthPrefixed(
+            h264::SplitAnnexB(packet->data, size_t(packet->size)), lengthSize_);
+        PacketPtr out = MakePacket();
+        if (av_new_packet(out.get(), int(units.size())) < 0)
+            return ExportError::kFormatRejected;
+        std::memcpy(out->data, units.data(), units.size());
+        out->pts = packet->pts;
+        out->dts = packet->pts - plan_.decodeDelay;
+        out->duration = packet->duration > 0 ? packet->duration
+                                             : av_rescale_q(1, av_inv_q(plan_.firstVideo->frameRate), timeBase_);
+        out->flags = packet->flags & AV_PKT_FLAG_KEY;
+        av_packet_unref(packet.get());
+        if (ExportStatus s = WriteOut(out.get()); !s.Ok())
+            return s;
+    }
+}
+
+ExportStatus VideoWriter::EndRun(RunCoder& coder)
+{
+    if (ExportStatus s = RunPacket(coder, nullptr); !s.Ok())
+        return s;
+    if (avcodec_send_frame(coder.encoder.get(), nullptr) < 0)
+        return ExportError::kFormatRejected;
+    if (ExportStatus s = RunEncoded(coder); !s.Ok())
+        return s;
+    coder.decoder.reset();
+    coder.encoder.reset();
+    return ExportError::kNone;
+}
+
+// ---- Encode ---------------------------------------------------------------
 
 // transcode.c's decode step.
 ExportStatus VideoWriter::DecodePacket(const AVPacket* packet)
@@ -178,8 +407,13 @@ ExportStatus VideoWriter::End(bool atEnd)
     if (done_)
         return ExportError::kNone;
     done_ = true;
-    if (plan_.video == StreamAction::Copy)
-        return atEnd ? ExportError::kSourceUnreadable : ExportError::kNone;
+    if (Copying()) {
+        // The file ended before the segment's last packet.
+        if (atEnd && (!started_ || next_ <= segment_->video.lastPacket))
+            return ExportError::kSourceUnreadable;
+        coders_.clear();
+        return ExportError::kNone;
+    }
     if (ExportStatus s = DecodePacket(nullptr); !s.Ok())
         return s;
     while (nextSlot_ < endSlot_)

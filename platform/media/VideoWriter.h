@@ -1,8 +1,16 @@
-// Writes the output's picture stream, segment after segment: copied
-// packets retimed onto the output's time line, or decoded frames placed
-// into the output's frame slots, scaled and encoded. The copy follows the
-// shape of FFmpeg's doc/examples/remux.c, the encode that of transcode.c
-// (decode, filter, encode, write). One export, the calling thread.
+// Writes the output's picture stream, segment after segment, the way the
+// plan chose:
+//  - copied packets (Copy, CopyEdit, the copied runs of Smart), retimed
+//    onto the output's time line with decode times that rise by the plan's
+//    decode delay behind the presentation times;
+//  - re-encoded runs (Smart): the source's frames of the run, decoded and
+//    encoded by libx264 matched to the stream, at their own times, their
+//    packets written as the copied ones are (length-prefixed NAL units);
+//  - Encode: decoded frames placed into the output's frame slots, scaled
+//    and encoded.
+// The copy follows the shape of FFmpeg's doc/examples/remux.c, the encodes
+// that of transcode.c (decode, filter, encode, write). One export, the
+// calling thread.
 #pragma once
 
 #include "platform/media/EncoderSetup.h"
@@ -11,14 +19,17 @@
 #include "platform/media/ExportProgress.h"
 #include "platform/media/PictureScaler.h"
 
+#include <vector>
+
 namespace media {
 
 class VideoWriter {
 public:
     VideoWriter(ExportOutput& output, ExportProgress& progress, const ExportPlan& plan);
 
-    // Adds the output stream: the first source's parameters for a copy, the
-    // encoder's for an encode (which is then opened here).
+    // Adds the output stream: the first source's parameters for a copy
+    // (Smart: with the matched encoder's parameter sets joined to its
+    // configuration), the encoder's for an encode (which is then opened).
     ExportStatus AddStream(const ExportComponent& component, const ExportSettings& settings);
     // After the header: moves every picture later by these ticks of the
     // stream's (final) time base.
@@ -42,7 +53,24 @@ public:
     ExportStatus Finish();
 
 private:
-    ExportStatus CopyPacket(AVPacket* packet, bool last);
+    // A re-encoded run of the segment being written.
+    struct RunCoder {
+        const VideoRun* run = nullptr;
+        CodecContextPtr decoder;
+        CodecContextPtr encoder;
+    };
+
+    bool Copying() const { return plan_.video != StreamAction::Encode; }
+    int64_t OutputTicks(int64_t sourcePts) const;
+    ExportStatus WriteOut(AVPacket* packet);
+
+    ExportStatus CopyPacket(AVPacket* packet, int64_t number, const VideoRun& run);
+    ExportStatus StartRun(RunCoder& coder);
+    ExportStatus RunPacket(RunCoder& coder, const AVPacket* packet);
+    ExportStatus RunFrames(RunCoder& coder);
+    ExportStatus RunEncoded(RunCoder& coder);
+    ExportStatus EndRun(RunCoder& coder);
+
     ExportStatus DecodePacket(const AVPacket* packet);
     ExportStatus FilterFrame(FramePtr frame);
     ExportStatus EncodeFrame(const AVFrame* frame, int64_t slot);
@@ -53,15 +81,29 @@ private:
     ExportProgress& progress_;
     const ExportPlan& plan_;
     AVStream* stream_ = nullptr; // owned by the output
+    AVRational timeBase_{1, 25}; // copy ways: the ticks the writer counts in (the first source's)
     int64_t shift_ = 0;
     VideoEncoding encoding_;
     PictureScaler scaler_;
     FramePtr scaled_;
-    int64_t lastDts_ = AV_NOPTS_VALUE; // copied: the last decode time written
+    int64_t lastDts_ = AV_NOPTS_VALUE; // the last decode time written, timeBase_
+    // Smart: the matched encoder's parameter sets and the packets' NAL length.
+    std::vector<uint8_t> matchedHeaders_;
+    int setId_ = 1;
+    int lengthSize_ = 4;
+    const ExportSettings* settings_ = nullptr;
 
     // The segment being written.
     const PlannedSegment* segment_ = nullptr;
+    const AVStream* input_ = nullptr;
     bool done_ = true;
+    bool started_ = false;
+    int64_t next_ = 0;                   // the packet number expected next
+    std::vector<int64_t> sortedPts_;     // copied run: its presentation times in order, timeBase_
+    const VideoRun* sortedRun_ = nullptr;
+    size_t written_ = 0;                 // packets of that run written so far
+    std::vector<RunCoder> coders_;
+    // Encode way.
     CodecContextPtr decoder_;
     FramePtr held_;         // the newest decoded frame, shown until a later one is due
     double heldTime_ = 0;   // its source time

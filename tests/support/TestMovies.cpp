@@ -189,6 +189,24 @@ int DigitAt(const media::RgbaImage& image, int x, int y)
     return (std::abs(level - FrameLevel(d)) <= 5 && d >= 0 && d < 16) ? d : -1;
 }
 
+std::string SoundOutOfStep(const DecodedMovie& movie, const std::vector<bool>& withSound, double frameSeconds)
+{
+    std::string late;
+    for (size_t i = 0; i < movie.frames.size() && i < movie.frameTimes.size(); ++i) {
+        if (i < withSound.size() && !withSound[i])
+            continue;
+        const double t = movie.frameTimes[i];
+        const double d = i + 1 < movie.frameTimes.size() ? movie.frameTimes[i + 1] - t : frameSeconds;
+        const int heard = SoundLevelOf(movie, t + d / 4, t + 3 * d / 4);
+        const int n = movie.frames[i];
+        const int low = std::min({SoundLevel(n - 1), SoundLevel(n), SoundLevel(n + 1)});
+        const int high = std::max({SoundLevel(n - 1), SoundLevel(n), SoundLevel(n + 1)});
+        if (heard < low || heard > high)
+            late += " frame " + std::to_string(i) + " (#" + std::to_string(n) + " heard " + std::to_string(heard) + ")";
+    }
+    return late;
+}
+
 int FrameNumberOf(const media::RgbaImage& image)
 {
     if (image.width < 4 || image.height < 2)
@@ -329,10 +347,14 @@ DecodedMovie DecodeMovie(const std::string& path)
                 const AVFrame* picture =
                     scaler.Scale(*frame, frame->width, frame->height, AV_PIX_FMT_RGBA, SWS_POINT);
                 result.frames.push_back(picture ? FrameNumberOf(CopyRgbaImage(*picture)) : -1);
-                const int64_t pts = frame->best_effort_timestamp;
+                const AVRational tb = input->streams[videoIndex]->time_base;
+                int64_t pts = frame->best_effort_timestamp;
+                // Pictures a file gives no time (the last ones of AVI with
+                // B-frames) follow the one before by a frame.
+                if (pts == AV_NOPTS_VALUE && lastEnd != AV_NOPTS_VALUE)
+                    pts = lastEnd;
                 if (firstPts == AV_NOPTS_VALUE)
                     firstPts = pts;
-                const AVRational tb = input->streams[videoIndex]->time_base;
                 result.frameTimes.push_back((pts - firstPts) * av_q2d(tb));
                 lastEnd = pts + (frame->pkt_duration > 0 ? frame->pkt_duration : 0);
                 if (frame->pkt_duration <= 0 && result.frameTimes.size() > 1)

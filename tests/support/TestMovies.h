@@ -88,6 +88,12 @@ DecodedMovie DecodeMovie(const std::string& path);
 int SoundLevel(int frame);
 int SoundLevelOf(const DecodedMovie& movie, double from, double to);
 
+// The pictures whose sound is not that of their own frame or a neighbour's
+// (less than one frame apart), as text; empty when every picture i with
+// withSound[i] (missing entries: true) hears its own. `frameSeconds` is the
+// length of the last picture.
+std::string SoundOutOfStep(const DecodedMovie& movie, const std::vector<bool>& withSound, double frameSeconds);
+
 // Grey level used for the digit value 0 .. 15 of a frame number.
 int FrameLevel(int digit);
 // The frame number carried by a picture, -1 when it carries none.

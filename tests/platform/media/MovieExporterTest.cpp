@@ -70,10 +70,24 @@ std::shared_ptr<EditableMovie> Build(const std::vector<Piece>& pieces, const std
     return movie;
 }
 
+// A time moved to the nearest frame start of a source of `fps` frames a
+// second whose frames start at n / fps; of two equally near, the earlier.
+double Snapped(double t, int fps) { return std::ceil(t * fps - 0.5 - 1e-9) / fps; }
+
+// The piece's span with both ends on frame starts, as an export cuts it.
+std::pair<double, double> SpanOf(const Piece& p)
+{
+    const MovieSpec& spec = Shared().specs.at(p.source);
+    const double end = p.length < 0 ? spec.seconds : std::min(spec.seconds, p.start + p.length);
+    if (spec.videoEncoder.empty())
+        return {p.start, end};
+    return {Snapped(p.start, spec.fps), end >= spec.seconds ? spec.seconds : Snapped(end, spec.fps)};
+}
+
 // Frame numbers an export must show. Encoded: output frame n shows the
 // source frame at the segment's start plus n frame times of the output
 // (sources without picture give black, which reads as 0). Copied: each
-// segment's frames from the one at its start, as many as its length spans.
+// segment's frames that start inside it.
 std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bool copied,
                                 std::vector<bool>* withSound = nullptr)
 {
@@ -81,12 +95,13 @@ std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bo
     double offset = 0;
     for (const Piece& p : pieces) {
         const MovieSpec& spec = Shared().specs.at(p.source);
-        const double length = p.length < 0 ? spec.seconds - p.start : p.length;
+        const auto [start, end] = SpanOf(p);
+        const double length = end - start;
         if (copied) {
-            const int first = int(std::floor(p.start * spec.fps + 1e-6));
-            const int count = int(std::ceil(length * spec.fps - 1e-4));
-            for (int n = 0; n < count; ++n)
-                frames.push_back(spec.firstFrame + first + n);
+            const int first = int(std::lround(start * spec.fps));
+            const int last = int(std::lround(end * spec.fps));
+            for (int n = first; n < last; ++n)
+                frames.push_back(spec.firstFrame + n);
             if (withSound) {
                 // The first picture of a segment shares its sound with the join.
                 withSound->push_back(false);
@@ -98,7 +113,7 @@ std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bo
         const int64_t first = int64_t(std::ceil(offset * outFps - 1e-4));
         const int64_t last = int64_t(std::ceil((offset + length) * outFps - 1e-4));
         for (int64_t n = first; n < last; ++n) {
-            const double u = p.start + (double(n) / outFps - offset);
+            const double u = start + (double(n) / outFps - offset);
             frames.push_back(spec.videoEncoder.empty() ? 0 : spec.firstFrame + int(std::floor(u * spec.fps + 1e-6)));
         }
         if (withSound && frames.size() > withSound->size()) {
@@ -113,8 +128,10 @@ std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bo
 double Total(const std::vector<Piece>& pieces)
 {
     double total = 0;
-    for (const Piece& p : pieces)
-        total += p.length < 0 ? Shared().specs.at(p.source).seconds - p.start : p.length;
+    for (const Piece& p : pieces) {
+        const auto [start, end] = SpanOf(p);
+        total += end - start;
+    }
     return total;
 }
 
@@ -142,20 +159,23 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         bool loudnessKept = true; // false where the sound is coded too coarsely to measure its steps
     };
     const auto C = StreamAction::Copy, E = StreamAction::Encode, N = StreamAction::None;
+    const auto CE = StreamAction::CopyEdit;
+    // Cuts move to the nearest frame start: at 25 frames a second 0.5 is
+    // as near 0.48 as 0.52 and goes to the earlier, 0.48 (frame 12).
     const std::vector<Case> cases = {
         {"MPEG-4", {{"a.mp4", 0, -1}}, C, C, 25},
-        {"MPEG-4", {{"a.mp4", 0.5, 1.0}}, C, C, 25},                       // frame 12 at 0.5 is a key frame
-        {"MPEG-4", {{"a.mp4", 0.7, 0.8}}, E, C, 25},                       // starts between key frames
-        {"MPEG-4", {{"r.mp4", 0.9, 0.6}}, E, C, 25},                       // B-frames, between key frames
-        {"QuickTime Movie", {{"a.mp4", 0.96, 0.5}, {"a.mp4", 0, 0.5}}, C, C, 25},
+        {"MPEG-4", {{"a.mp4", 0.5, 1.0}}, C, CE, 25},                      // frame 12 is a key frame
+        {"MPEG-4", {{"a.mp4", 0.7, 0.8}}, CE, CE, 25},                     // starts between key frames
+        {"MPEG-4", {{"r.mp4", 0.9, 0.6}}, CE, CE, 25},                     // B-frames, between key frames
+        {"QuickTime Movie", {{"a.mp4", 0.96, 0.5}, {"a.mp4", 0, 0.5}}, C, CE, 25},
         {"QuickTime Movie", {{"a.mp4", 0.3, 0.5}, {"b.avi", 1.25, 1.0}}, E, E, 25}, // mixed sources
         {"AVI", {{"b.avi", 1.2, 1.0}}, C, C, 10},
         {"AVI", {{"a.mp4", 0.7, 0.6}}, E, E, 25},
         {"MPEG-4", {{"v.mp4", 0.2, 0.6}, {"s.m4a", 0.5, 0.5}, {"a.mp4", 1.0, 0.4}}, E, E, 25},
         {"Wave", {{"a.mp4", 0.5, 1.0}}, N, E, 25},
         {"Windows Media", {{"a.mp4", 0.1, 1.0}}, E, E, 25, 2048 / 44100.0},
-        {"iPod", {{"a.mp4", 0, 1.0}}, E, C, 25}, // the source's H.264 is not Baseline
-        {"Hinted Movie", {{"a.mp4", 0.48, 1.0}}, C, C, 25},
+        {"iPod", {{"a.mp4", 0, 1.0}}, E, CE, 25}, // the source's H.264 is not Baseline
+        {"Hinted Movie", {{"a.mp4", 0.48, 1.0}}, C, CE, 25},
         {"DivX", {{"a.mp4", 0.2, 0.8}}, E, E, 25},
         {"iPhone (Cellular)", {{"a.mp4", 0.2, 1.0}}, E, E, 15, 0, false}, // 15 frames a second, 32 kbit/s sound
         {"AU", {{"b.avi", 0.5, 1.0}}, N, E, 10},
@@ -183,22 +203,11 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         const double frame = 1.0 / c.outFps;
         if (c.video != N) {
             std::vector<bool> withSound;
-            EXPECT_EQ(result.frames, ExpectedFrames(c.pieces, c.outFps, c.video == C, &withSound));
+            const bool copied = c.video == C || c.video == CE;
+            EXPECT_EQ(result.frames, ExpectedFrames(c.pieces, c.outFps, copied, &withSound));
             // In sync: the sound under each picture is that of the frame or
             // of its neighbours (less than one frame apart).
-            std::string late;
-            for (size_t i = 0; c.audio != N && c.loudnessKept && i < result.frames.size() && i < withSound.size(); ++i) {
-                if (!withSound[i])
-                    continue;
-                const double t = result.frameTimes[i];
-                const double d = i + 1 < result.frameTimes.size() ? result.frameTimes[i + 1] - t : frame;
-                const int heard = SoundLevelOf(result, t + d / 4, t + 3 * d / 4);
-                const int n = result.frames[i];
-                const int low = std::min({SoundLevel(n - 1), SoundLevel(n), SoundLevel(n + 1)});
-                const int high = std::max({SoundLevel(n - 1), SoundLevel(n), SoundLevel(n + 1)});
-                if (heard < low || heard > high)
-                    late += " frame " + std::to_string(i) + " (#" + std::to_string(n) + " heard " + std::to_string(heard) + ")";
-            }
+            const std::string late = c.audio != N && c.loudnessKept ? SoundOutOfStep(result, withSound, frame) : "";
             EXPECT_EQ(late, "");
             EXPECT_NEAR(result.videoDuration, total, frame + 1e-3);
         } else {
@@ -220,8 +229,8 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
 
 // AVI keeps no presentation times; with B-frames libavformat fills them in
 // for the reference frames. A copy keeps every picture at its time, and a
-// cut that starts on a B-frame shown before its group's key frame decodes
-// from the group before.
+// cut that starts on a B-frame shown before its group's key frame copies
+// from the group before, hidden by the edit list.
 TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
 {
     TempFolder out;
@@ -235,11 +244,12 @@ TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
     struct Case {
         double start, length;
         StreamAction video;
-        int firstFrame;
+        int firstFrame, count;
     };
     // Frame n shows from (n + 1) / 10 s; frame 11 is a B-frame between
-    // P-frame 9 and key frame 12.
-    for (const Case& c : {Case{0, 3.0, StreamAction::Copy, 0}, Case{1.21, 0.6, StreamAction::Encode, 11}}) {
+    // P-frame 9 and key frame 12. Frame 29 starts at 3 s, past the first
+    // span; frame 28 needs P-frame 30, which the edit list hides.
+    for (const Case& c : {Case{0, 3.0, StreamAction::CopyEdit, 0, 29}, Case{1.21, 0.6, StreamAction::CopyEdit, 11, 6}}) {
         SCOPED_TRACE(c.start);
         movie->SetPosition(c.start);
         auto shown = movie->Picture();
@@ -256,9 +266,8 @@ TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
         EXPECT_EQ(exporter.LastVideo(), c.video);
         const DecodedMovie result = DecodeMovie(target);
         EXPECT_EQ(result.errors, 0);
-        const int count = int(std::lround(c.length * spec.fps));
-        ASSERT_EQ(int(result.frames.size()), count);
-        for (int n = 0; n < count; ++n) {
+        ASSERT_EQ(int(result.frames.size()), c.count);
+        for (int n = 0; n < c.count; ++n) {
             EXPECT_EQ(result.frames[size_t(n)], c.firstFrame + n);
             EXPECT_NEAR(result.frameTimes[size_t(n)], n / double(spec.fps), 1e-3);
         }

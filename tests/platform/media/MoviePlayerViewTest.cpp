@@ -23,25 +23,7 @@ using namespace testmovies;
 namespace {
 
 
-int numberOf(const media::VideoFramePtr& frame)
-{
-    if (!frame)
-        return -1;
-    media::RgbaImage image;
-    image.width = frame->width;
-    image.height = frame->height;
-    image.pixels.resize(std::size_t(frame->width) * frame->height * 4);
-    for (int y = 0; y < frame->height; ++y)
-        for (int x = 0; x < frame->width; ++x) {
-            const uint8_t* from = frame->Pixels() + std::size_t(y) * frame->stride + x * 4;  // B G R X
-            uint8_t* to = image.pixels.data() + (std::size_t(y) * frame->width + x) * 4;
-            to[0] = from[2];
-            to[1] = from[1];
-            to[2] = from[0];
-            to[3] = 255;
-        }
-    return FrameNumberOf(image);
-}
+int numberOf(const media::VideoFramePtr& frame) { return FrameNumberShown(frame); }
 
 int numberOf(const QImage& grabbed)
 {

@@ -338,29 +338,67 @@ TEST(EditableMovie, CreateAppendAndSum)
     EXPECT_EQ(movie->Duration(), 0);
     EXPECT_FALSE(movie->HasVideo());
 
-    EXPECT_TRUE(movie->AppendMovieSegment(*a, 0.5, 1.0, false));
+    EXPECT_TRUE(movie->AppendMovieSegment(*a, 0.52, 1.0, false));
     EXPECT_TRUE(movie->AppendMovieSegment(*b, 0, b->Duration(), false));
-    EXPECT_TRUE(movie->AppendMovieSegment(*a, 1.5, 5.0, false)); // clipped at the end of a
+    EXPECT_TRUE(movie->AppendMovieSegment(*a, 1.52, 5.0, false)); // clipped at the end of a
     EXPECT_FALSE(movie->AppendMovieSegment(*a, 7.0, 1.0, false)); // nothing of a there
     ASSERT_EQ(movie->Segments().size(), 3u);
-    EXPECT_NEAR(movie->Duration(), 1.0 + b->Duration() + (a->Duration() - 1.5), 1e-9);
+    EXPECT_NEAR(movie->Duration(), 1.0 + b->Duration() + (a->Duration() - 1.52), 1e-9);
     EXPECT_EQ(movie->MovieWidth(), 160);
     EXPECT_EQ(movie->Segments()[1].source->path, folder.File("b.avi"));
 
     // A span of an edited movie appends the sources' spans, not the edit.
     auto twice = CreateMovie(folder.File("twice.mov"));
-    ASSERT_TRUE(twice->AppendMovieSegment(*movie, 0.75, 0.5, false));
+    ASSERT_TRUE(twice->AppendMovieSegment(*movie, 0.8, 0.5, false));
     ASSERT_EQ(twice->Segments().size(), 2u);
-    EXPECT_NEAR(twice->Segments()[0].start, 1.25, 1e-9);
-    EXPECT_NEAR(twice->Segments()[0].length, 0.25, 1e-9);
+    EXPECT_NEAR(twice->Segments()[0].start, 1.32, 1e-9);
+    EXPECT_NEAR(twice->Segments()[0].length, 0.2, 1e-9);
     EXPECT_NEAR(twice->Segments()[1].start, 0.0, 1e-9);
     EXPECT_NEAR(twice->Duration(), 0.5, 1e-9);
 
     // The picture of the edited line comes from the source at that point.
-    movie->SetPosition(0.5 + 0.01); // a at 1.01 s: frame 25
+    movie->SetPosition(0.49); // a at 1.01 s: frame 25
     auto picture = movie->Picture();
     ASSERT_TRUE(picture);
     EXPECT_EQ(FrameNumberOf(*picture), 25);
+}
+
+// Both ends of an appended span move to the nearest frame start, so that
+// spans cut at the same time hold every frame once: 25 frames a second,
+// frame n from n / 25 s; sound alone is cut where asked.
+TEST(EditableMovie, AppendedSpansEndOnFrameStarts)
+{
+    TempFolder folder;
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(2.0)));
+    ASSERT_TRUE(MakeMovie(folder.File("s.m4a"), AudioOnly(2.0)));
+    auto a = OpenAsMovie(folder.File("a.mp4"));
+    auto s = OpenAsMovie(folder.File("s.m4a"));
+    ASSERT_TRUE(a && s);
+    struct Case {
+        double start, length;
+        double snappedStart, snappedLength;
+    };
+    const Case cases[] = {
+        {0.7, 0.6, 0.68, 0.6},                   // 0.7 and 1.3 lie halfway: the earlier frame starts
+        {0.71, 0.6, 0.72, 0.6},                  // 0.71 and 1.31 lie nearer the later ones
+        {0.5, 0.01, 0.48, 0.04},                 // within one frame: that frame
+        {1.95, 1.0, 1.96, a->Duration() - 1.96}, // to the source's end
+        {0, 0.019, 0, 0},                        // less than half a frame: nothing
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.start);
+        auto movie = CreateMovie(folder.File("out.mov"));
+        const bool appended = movie->AppendMovieSegment(*a, c.start, c.length);
+        EXPECT_EQ(appended, c.snappedLength > 0);
+        if (!appended)
+            continue;
+        EXPECT_NEAR(movie->Segments()[0].start, c.snappedStart, 1e-9);
+        EXPECT_NEAR(movie->Segments()[0].length, c.snappedLength, 1e-9);
+    }
+    auto sound = CreateMovie(folder.File("sound.mov"));
+    ASSERT_TRUE(sound->AppendMovieSegment(*s, 0.7, 0.6));
+    EXPECT_NEAR(sound->Segments()[0].start, 0.7, 1e-9);
+    EXPECT_NEAR(sound->Segments()[0].length, 0.6, 1e-9);
 }
 
 TEST(EditableMovie, CreateMovieFailsWhereNoFileCanBeMadeAndKeepsAnExistingFile)

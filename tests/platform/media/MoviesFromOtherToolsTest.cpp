@@ -153,10 +153,14 @@ TEST(MoviesFromOtherTools, AMovieCutShortKeepsWhatIsWhole)
         ASSERT_TRUE(index);
         for (const IndexedStream* s : {&index->video, &index->audio}) {
             ASSERT_TRUE(s->Present());
-            size_t complete = 0;
-            for (const Sample& sample : samples[size_t(s->stream)])
-                complete += !sample.discard && sample.end <= cutAt;
+            // Every whole packet, those not shown (pre-roll) among them.
+            size_t complete = 0, shown = 0;
+            for (const Sample& sample : samples[size_t(s->stream)]) {
+                complete += sample.end <= cutAt;
+                shown += !sample.discard && sample.end <= cutAt;
+            }
             EXPECT_EQ(s->packets.size(), complete) << "stream " << s->stream;
+            EXPECT_EQ(s->byPts.size(), shown) << "stream " << s->stream;
         }
     }
     auto movie = OpenAsMovie(cut);
