@@ -6,17 +6,24 @@
 #   (b) join of the movie's thirty 10-second pieces (stream copy)
 #   (c) re-encode of one minute that starts between key frames, with the
 #       export's own encoder settings (H.264 via libx264 preset fast, CRF 22,
-#       a key frame every 2 s; the sound is copied, as the export decides)
+#       a key frame every 2 s; the sound is copied, as the export decides);
+#       re-encoding asked for, as the cut alone would copy with an edit list
 #   (d) split of the movie into 10 s pieces at key frames (stream copy),
 #       against FFmpeg's segment muxer
 #   (e) the same split from a Matroska copy of the movie
+#   (f) frame-exact splits of the movie into 30 pieces whose cuts all fall
+#       between key frames: into QuickTime Movie (edit lists, nothing
+#       re-encoded) against our own key-frame split (d), and into Matroska
+#       (re-encoding only around the cuts) against FFmpeg re-encoding the
+#       whole movie with the export's own encoder settings
 #
 # The movie and its pieces are generated with ffmpeg on first use (not kept
 # in the repository). Each job runs BENCH_RUNS times, the two tools taking
 # turns; the medians of wall time and the largest peak resident memory are
 # reported (GNU time). Targets: (a), (b) and (d) within 1.1x FFmpeg's time
-# and under 150 MB; (c) within 1.05x; (e) within 1.2x. Exit status 1 when a
-# target is missed.
+# and under 150 MB; (c) within 1.05x; (e) within 1.2x; (f) into QuickTime
+# Movie within 1.3x of (d), into Matroska within 0.25x of FFmpeg's full
+# re-encode. Exit status 1 when a target is missed.
 #
 # Usage: bash bench/run.sh [BUILD_DIR]     (default: build)
 #   BENCH_RUNS   runs per job and tool (default 3)
@@ -80,7 +87,7 @@ corv_a=("$tool" export --format MPEG-4 --out "$out/a.mp4" --segment "$source_mov
 ffmpeg_a=(ffmpeg -v error -y -ss 10 -i "$source_movie" -t 280 -map 0 -c copy "$out/a_ffmpeg.mp4")
 corv_b=("$tool" export --format MPEG-4 --out "$out/b.mp4" "${join_segments[@]}")
 ffmpeg_b=(ffmpeg -v error -y -f concat -safe 0 -i "$data/pieces.txt" -map 0 -c copy "$out/b_ffmpeg.mp4")
-corv_c=("$tool" export --format MPEG-4 --out "$out/c.mp4" --segment "$source_movie" 60.52 60)
+corv_c=("$tool" export --format MPEG-4 --out "$out/c.mp4" --reencode --segment "$source_movie" 60.52 60)
 ffmpeg_c=(ffmpeg -v error -y -ss 60.52 -i "$source_movie" -t 60 -map 0
   -c:v libx264 -preset fast -crf 22 -g 50 -pix_fmt yuv420p -c:a copy "$out/c_ffmpeg.mp4")
 jobs=(a b c)
@@ -106,10 +113,11 @@ split_benchmarks() {
 }
 prepare_d() { rm -rf "$out/d" "$out/d_ffmpeg"; mkdir -p "$out/d" "$out/d_ffmpeg"; }
 prepare_e() { rm -rf "$out/e" "$out/e_ffmpeg"; mkdir -p "$out/e" "$out/e_ffmpeg"; }
-# Both tools must have written the thirty pieces, ours all by copying.
+# Both tools must have written the thirty pieces, ours all by copying (the
+# sound cut at the sample by an edit list: "copy+edit").
 check_split() {
   local job=$1 ours theirs
-  ours=$(grep -c '"video": "copy", "audio": "copy"' "$out/corv_$job.stdout" || true)
+  ours=$(grep -cE '"video": "copy", "audio": "copy(\+edit)?"' "$out/corv_$job.stdout" || true)
   theirs=$(find "$out/${job}_ffmpeg" -name 'piece*.mp4' | wc -l)
   if ((ours != 30 || theirs != 30)); then
     echo "bench: job $job wrote $ours pieces by copying (FFmpeg $theirs), expected 30 each" >&2
@@ -117,6 +125,31 @@ check_split() {
   fi
 }
 split_benchmarks
+
+# (f): 10-second pieces from 1 s on, so that with key frames every 2 s
+# every cut falls between two of them. f1 is compared with our own
+# key-frame split (d) of the same run, f2 with FFmpeg's full re-encode.
+frame_exact_benchmarks() {
+  corv_f1=("$tool" split "$source_movie" --folder "$out/f1" --length 10 --unit second --start 1
+    --format "QuickTime Movie")
+  reference_f1=corv_d
+  corv_f2=("$tool" split "$source_movie" --folder "$out/f2" --length 10 --unit second --start 1 --format Matroska)
+  ffmpeg_f2=(ffmpeg -v error -y -i "$source_movie" -map 0
+    -c:v libx264 -preset fast -crf 22 -g 50 -pix_fmt yuv420p -c:a copy "$out/f2_ffmpeg.mkv")
+  jobs+=(f1 f2)
+}
+prepare_f1() { rm -rf "$out/f1"; mkdir -p "$out/f1"; }
+prepare_f2() { rm -rf "$out/f2"; mkdir -p "$out/f2"; }
+# All thirty pieces written the frame-exact way: JOB WAY.
+check_frame_exact() {
+  local pieces
+  pieces=$(grep -c "\"video\": \"$2\"" "$out/corv_$1.stdout" || true)
+  if ((pieces != 30)); then
+    echo "bench: job $1 wrote $pieces pieces as $2, expected 30: $(head -n 3 "$out/corv_$1.stdout")" >&2
+    exit 1
+  fi
+}
+frame_exact_benchmarks
 
 # run LABEL CMD... : one timed run; appends "seconds kilobytes" to LABEL.times.
 run() {
@@ -143,7 +176,10 @@ for ((i = 1; i <= runs; ++i)); do
     if declare -F "prepare_$job" > /dev/null; then
       "prepare_$job"
     fi
-    if ((i % 2)); then
+    # A job without an FFmpeg command is compared with one of ours.
+    if ! declare -p "ffmpeg_$job" &> /dev/null; then
+      run "corv_$job" "${!corv}"
+    elif ((i % 2)); then
       run "corv_$job" "${!corv}"
       run "ffmpeg_$job" "${!ff}"
     else
@@ -166,6 +202,8 @@ expect_video b copy
 expect_video c encode
 check_split d
 check_split e
+check_frame_exact f1 copy+edit
+check_frame_exact f2 smart
 
 describe() {
   case $1 in
@@ -174,9 +212,11 @@ describe() {
     c) echo "(c) re-encode 60 s" ;;
     d) echo "(d) split 300 s by 10 s" ;;
     e) echo "(e) split of the MKV" ;;
+    f1) echo "(f) exact split, MOV vs (d)" ;;
+    f2) echo "(f) exact split, MKV" ;;
   esac
 }
-limit() { case $1 in a | b | d) echo 1.10 ;; c) echo 1.05 ;; e) echo 1.20 ;; esac; }
+limit() { case $1 in a | b | d) echo 1.10 ;; c) echo 1.05 ;; e) echo 1.20 ;; f1) echo 1.30 ;; f2) echo 0.25 ;; esac; }
 # Peak memory target in MB, "-" for none.
 memory_limit() { case $1 in a | b | d) echo 150 ;; *) echo - ;; esac; }
 
@@ -185,9 +225,11 @@ echo
 printf "%-26s %10s %10s %7s %7s %18s %8s %s\n" "job (median of $runs)" "corvantel" "ffmpeg" "ratio" "target" "peak MB corv/ffm" "target" "result"
 for job in "${jobs[@]}"; do
   corv_s=$(awk '{ print $1 }' "$out/corv_$job.times" | median)
-  ff_s=$(awk '{ print $1 }' "$out/ffmpeg_$job.times" | median)
+  reference="reference_$job"
+  reference=${!reference:-ffmpeg_$job}
+  ff_s=$(awk '{ print $1 }' "$out/$reference.times" | median)
   corv_mb=$(peak_mb < "$out/corv_$job.times")
-  ff_mb=$(peak_mb < "$out/ffmpeg_$job.times")
+  ff_mb=$(peak_mb < "$out/$reference.times")
   ratio=$(awk -v c="$corv_s" -v f="$ff_s" 'BEGIN { printf "%.3f", (f > 0) ? c / f : 0 }')
   target=$(limit "$job")
   memory_target="-"

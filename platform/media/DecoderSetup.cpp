@@ -2,7 +2,7 @@
 
 namespace media {
 
-CodecContextPtr OpenDecoder(const AVCodecParameters& parameters, AVRational packetTimeBase)
+CodecContextPtr OpenDecoder(const AVCodecParameters& parameters, AVRational packetTimeBase, int threads)
 {
     const AVCodec* codec = avcodec_find_decoder(parameters.codec_id);
     if (!codec)
@@ -12,7 +12,7 @@ CodecContextPtr OpenDecoder(const AVCodecParameters& parameters, AVRational pack
         return nullptr;
     decoder->pkt_timebase = packetTimeBase;
     if (parameters.codec_type == AVMEDIA_TYPE_VIDEO) {
-        decoder->thread_count = 0; // one per core
+        decoder->thread_count = threads;
         decoder->thread_type = FF_THREAD_FRAME | FF_THREAD_SLICE;
     }
     if (avcodec_open2(decoder.get(), codec, nullptr) < 0)

@@ -194,15 +194,22 @@ ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational 
     if (source.level > 0)
         c->level = source.level;
     c->max_b_frames = 0;
-    c->gop_size = 100000; // one key frame, the first: a run ends before the next
-    c->thread_count = 0;
+    c->gop_size = 100000; // key frames only where asked for: at the start of each run
+    // Runs are short: a few slice threads start quickly and allocate little.
+    c->thread_count = 4;
     c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
     // The pictures sit among the source's own: at least the quality the
     // settings ask for, and no worse than near-transparent.
     const int quality = std::clamp(settings.quality, 0, 100);
     const long crf = std::min<long>(std::lround(12 + (100 - quality) * 0.39), 18);
     DictionaryPtr options;
-    SetOption(options, "preset", "fast");
+    SetOption(options, "preset", "veryfast");
+    // Every picture comes out as soon as it goes in, so that one encoder
+    // serves every run of an export: a run's pictures are all written
+    // before the copied ones that follow them, and the next run starts
+    // with a picture forced to be an IDR.
+    SetOption(options, "tune", "zerolatency");
+    SetOption(options, "forced-idr", "1");
     SetOption(options, "profile", profile);
     SetOption(options, "crf", std::to_string(crf));
     SetOption(options, "x264-params", "sps-id=" + std::to_string(setId) + ":scenecut=0");

@@ -31,7 +31,8 @@ ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSett
 // without B-frames (so its pictures decode in the order they are shown),
 // with its parameter sets numbered `setId` (kept out of the packets, in
 // its extradata, for the output's configuration) and its time base
-// `timeBase`.
+// `timeBase`. Each picture's packet comes out as soon as the picture goes
+// in; a picture sent as AV_PICTURE_TYPE_I becomes an IDR picture.
 ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational frameRate, AVRational timeBase,
                                     int setId, const ExportSettings& settings, CodecContextPtr& encoder);
 

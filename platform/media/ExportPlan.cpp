@@ -420,8 +420,13 @@ private:
         }
         const int64_t tailFrom = laterShown[size_t(copiedTo - key + 1)];
         s.video.runs.push_back(VideoRun{true, key, copiedTo, keyPts, std::min(tailFrom, shown.toPts)});
-        if (copiedTo < shown.last)
-            s.video.runs.push_back(VideoRun{false, key, shown.last, tailFrom, shown.toPts});
+        if (copiedTo < shown.last) {
+            // Decoded from the last key frame before the tail's frames.
+            int64_t tailKey = copiedTo;
+            while (tailKey > key && !frames.Packet(tailKey).key)
+                --tailKey;
+            s.video.runs.push_back(VideoRun{false, tailKey, shown.last, tailFrom, shown.toPts});
+        }
         return true;
     }
 

@@ -54,7 +54,6 @@ VideoWriter::VideoWriter(ExportOutput& output, ExportProgress& progress, const E
 ExportStatus VideoWriter::AddStream(const ExportComponent& component, const ExportSettings& settings)
 {
     const MediaIndex& first = *plan_.firstVideo;
-    settings_ = &settings;
     if (Copying()) {
         timeBase_ = first.video.timeBase;
         stream_ = output_.AddStream();
@@ -75,14 +74,15 @@ ExportStatus VideoWriter::AddStream(const ExportComponent& component, const Expo
         const AVCodecParameters& source = *first.video.parameters;
         auto configuration = h264::ParseConfiguration(
             h264::Bytes(source.extradata, source.extradata + source.extradata_size));
-        if (!configuration || (setId_ = FreeSetId(*configuration)) < 0)
+        const int setId = configuration ? FreeSetId(*configuration) : -1;
+        if (setId < 0)
             return ExportError::kFormatRejected;
         lengthSize_ = configuration->lengthSize;
-        CodecContextPtr probe;
-        if (ExportStatus s = OpenMatchedH264Encoder(source, first.frameRate, timeBase_, setId_, settings, probe); !s.Ok())
+        if (ExportStatus s = OpenMatchedH264Encoder(source, first.frameRate, timeBase_, setId, settings, matched_);
+            !s.Ok())
             return s;
-        matchedHeaders_.assign(probe->extradata, probe->extradata + probe->extradata_size);
-        for (h264::Bytes& unit : h264::SplitAnnexB(matchedHeaders_.data(), matchedHeaders_.size())) {
+        const uint8_t* headers = matched_->extradata;
+        for (h264::Bytes& unit : h264::SplitAnnexB(headers, size_t(std::max(0, matched_->extradata_size)))) {
             if (h264::UnitType(unit) == h264::kSequenceSet)
                 configuration->sequenceSets.push_back(std::move(unit));
             else if (h264::UnitType(unit) == h264::kPictureSet)
@@ -144,10 +144,13 @@ ExportStatus VideoWriter::Begin(const PlannedSegment& segment, const AVStream& i
     if (Copying()) {
         for (const VideoRun& run : segment.video.runs)
             if (!run.copied)
-                coders_.push_back(RunCoder{&run, nullptr, nullptr});
-        for (RunCoder& coder : coders_)
-            if (ExportStatus s = StartRun(coder); !s.Ok())
-                return s;
+                coders_.push_back(RunCoder{&run});
+        if (!coders_.empty() && (!runDecoder_ || av_cmp_q(runDecoderTimeBase_, input.time_base) != 0)) {
+            runDecoder_ = OpenDecoder(*input.codecpar, input.time_base);
+            runDecoderTimeBase_ = input.time_base;
+            if (!runDecoder_)
+                return ExportError::kSourceUnreadable;
+        }
         return ExportError::kNone;
     }
     decoder_ = OpenDecoder(*input.codecpar, input.time_base);
@@ -193,7 +196,9 @@ ExportStatus VideoWriter::Packet(AVPacket* packet)
         // The re-encoded runs that read the packet take it first; a run
         // before a copied one is complete before the copy is written.
         for (RunCoder& coder : coders_)
-            if (number >= coder.run->firstPacket && number <= coder.run->lastPacket && coder.decoder) {
+            if (number >= coder.run->firstPacket && number <= coder.run->lastPacket && !coder.ended) {
+                if (!coder.active)
+                    StartRun(coder);
                 if (ExportStatus s = RunPacket(coder, packet); !s.Ok())
                     return s;
                 if (number == coder.run->lastPacket)
@@ -264,28 +269,18 @@ ExportStatus VideoWriter::CopyPacket(AVPacket* packet, int64_t number, const Vid
 
 // ---- re-encoded runs (Smart) ------------------------------------------------
 
-ExportStatus VideoWriter::StartRun(RunCoder& coder)
+// The decoder starts afresh for the run, at its first packet, a key frame.
+void VideoWriter::StartRun(RunCoder& coder)
 {
-    coder.decoder = OpenDecoder(*input_->codecpar, input_->time_base);
-    if (!coder.decoder)
-        return ExportError::kSourceUnreadable;
-    const MediaIndex& first = *plan_.firstVideo;
-    if (ExportStatus s = OpenMatchedH264Encoder(*first.video.parameters, first.frameRate, timeBase_, setId_,
-                                                *settings_, coder.encoder);
-        !s.Ok())
-        return s;
-    // Every run's encoder must make the parameter sets the output lists.
-    const uint8_t* headers = coder.encoder->extradata;
-    if (size_t(coder.encoder->extradata_size) != matchedHeaders_.size() ||
-        !std::equal(matchedHeaders_.begin(), matchedHeaders_.end(), headers))
-        return ExportError::kFormatRejected;
-    return ExportError::kNone;
+    avcodec_flush_buffers(runDecoder_.get());
+    coder.active = true;
+    runFrames_ = runPackets_ = 0;
 }
 
 // transcode.c's decode step for a run.
 ExportStatus VideoWriter::RunPacket(RunCoder& coder, const AVPacket* packet)
 {
-    if (avcodec_send_packet(coder.decoder.get(), packet) < 0 && packet)
+    if (avcodec_send_packet(runDecoder_.get(), packet) < 0 && packet)
         return ExportError::kSourceUnreadable;
     return RunFrames(coder);
 }
@@ -294,10 +289,10 @@ ExportStatus VideoWriter::RunPacket(RunCoder& coder, const AVPacket* packet)
 // to its encoder at their own output times.
 ExportStatus VideoWriter::RunFrames(RunCoder& coder)
 {
-    AVCodecContext* encoder = coder.encoder.get();
+    AVCodecContext* encoder = matched_.get();
     FramePtr frame = MakeFrame();
     for (;;) {
-        const int r = avcodec_receive_frame(coder.decoder.get(), frame.get());
+        const int r = avcodec_receive_frame(runDecoder_.get(), frame.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return ExportError::kNone;
         if (r < 0)
@@ -312,9 +307,11 @@ ExportStatus VideoWriter::RunFrames(RunCoder& coder)
             if (!input)
                 return ExportError::kFormatRejected;
             input->pts = OutputTicks(pts);
-            input->pict_type = AV_PICTURE_TYPE_NONE;
+            input->pict_type = coder.idrSent ? AV_PICTURE_TYPE_NONE : AV_PICTURE_TYPE_I;
+            coder.idrSent = true;
             if (avcodec_send_frame(encoder, input.get()) < 0)
                 return ExportError::kFormatRejected;
+            ++runFrames_;
             if (ExportStatus s = RunEncoded(coder); !s.Ok())
                 return s;
         }
@@ -324,11 +321,11 @@ ExportStatus VideoWriter::RunFrames(RunCoder& coder)
 
 // transcode.c's write step for a run: libx264's start codes become the
 // source's length-prefixed NAL units; decode times as the copied packets'.
-ExportStatus VideoWriter::RunEncoded(RunCoder& coder)
+ExportStatus VideoWriter::RunEncoded(RunCoder&)
 {
     PacketPtr packet = MakePacket();
     for (;;) {
-        const int r = avcodec_receive_packet(coder.encoder.get(), packet.get());
+        const int r = avcodec_receive_packet(matched_.get(), packet.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
             return ExportError::kNone;
         if (r < 0)
@@ -345,22 +342,22 @@ ExportStatus VideoWriter::RunEncoded(RunCoder& coder)
                                              : av_rescale_q(1, av_inv_q(plan_.firstVideo->frameRate), timeBase_);
         out->flags = packet->flags & AV_PKT_FLAG_KEY;
         av_packet_unref(packet.get());
+        ++runPackets_;
         if (ExportStatus s = WriteOut(out.get()); !s.Ok())
             return s;
     }
 }
 
+// The run's last pictures; every one of them must have its packet before
+// the packets that follow are written.
 ExportStatus VideoWriter::EndRun(RunCoder& coder)
 {
     if (ExportStatus s = RunPacket(coder, nullptr); !s.Ok())
         return s;
-    if (avcodec_send_frame(coder.encoder.get(), nullptr) < 0)
-        return ExportError::kFormatRejected;
-    if (ExportStatus s = RunEncoded(coder); !s.Ok())
-        return s;
-    coder.decoder.reset();
-    coder.encoder.reset();
-    return ExportError::kNone;
+    coder.active = false;
+    coder.ended = true;
+    avcodec_flush_buffers(runDecoder_.get());
+    return runPackets_ == runFrames_ ? ExportError::kNone : ExportError::kFormatRejected;
 }
 
 // ---- Encode ---------------------------------------------------------------
@@ -491,6 +488,13 @@ ExportStatus VideoWriter::Send(const AVFrame* frame, int64_t slot)
 
 ExportStatus VideoWriter::Finish()
 {
+    if (matched_) {
+        // Nothing is left in it: each picture's packet came out at once.
+        avcodec_send_frame(matched_.get(), nullptr);
+        PacketPtr packet = MakePacket();
+        if (avcodec_receive_packet(matched_.get(), packet.get()) != AVERROR_EOF)
+            return ExportError::kFormatRejected;
+    }
     if (!encoding_.encoder)
         return ExportError::kNone;
     avcodec_send_frame(encoding_.encoder.get(), nullptr);

@@ -53,11 +53,13 @@ public:
     ExportStatus Finish();
 
 private:
-    // A re-encoded run of the segment being written.
+    // A re-encoded run of the segment being written. The runs take turns
+    // with the one decoder and the one encoder of the writer.
     struct RunCoder {
         const VideoRun* run = nullptr;
-        CodecContextPtr decoder;
-        CodecContextPtr encoder;
+        bool active = false;   // fed since its first packet, not yet ended
+        bool ended = false;
+        bool idrSent = false;  // its first picture went to the encoder
     };
 
     bool Copying() const { return plan_.video != StreamAction::Encode; }
@@ -65,7 +67,7 @@ private:
     ExportStatus WriteOut(AVPacket* packet);
 
     ExportStatus CopyPacket(AVPacket* packet, int64_t number, const VideoRun& run);
-    ExportStatus StartRun(RunCoder& coder);
+    void StartRun(RunCoder& coder);
     ExportStatus RunPacket(RunCoder& coder, const AVPacket* packet);
     ExportStatus RunFrames(RunCoder& coder);
     ExportStatus RunEncoded(RunCoder& coder);
@@ -87,11 +89,14 @@ private:
     PictureScaler scaler_;
     FramePtr scaled_;
     int64_t lastDts_ = AV_NOPTS_VALUE; // the last decode time written, timeBase_
-    // Smart: the matched encoder's parameter sets and the packets' NAL length.
-    std::vector<uint8_t> matchedHeaders_;
-    int setId_ = 1;
+    // Smart: the matched encoder, the decoder of the runs, and the
+    // packets' NAL length.
+    CodecContextPtr matched_;
+    CodecContextPtr runDecoder_;
+    AVRational runDecoderTimeBase_{0, 1};
     int lengthSize_ = 4;
-    const ExportSettings* settings_ = nullptr;
+    int64_t runFrames_ = 0;  // pictures the current run sent to the encoder
+    int64_t runPackets_ = 0; // packets it got back
 
     // The segment being written.
     const PlannedSegment* segment_ = nullptr;

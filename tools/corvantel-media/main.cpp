@@ -2,7 +2,9 @@
 //
 //   corvantel-media probe FILE
 //   corvantel-media formats
-//   corvantel-media export --format NAME --out FILE --segment SRC START LENGTH [--segment ...]
+//   corvantel-media export --format NAME --out FILE [--reencode] --segment SRC START LENGTH [--segment ...]
+//       prints how each stream went: "copy", "copy+edit", "smart" or "encode";
+//       --reencode encodes the picture whatever the cuts allow
 //   corvantel-media frame FILE SECONDS OUT.png
 //   corvantel-media split SRC --folder DIR [split settings] (see SplitUsage)
 //
@@ -83,7 +85,7 @@ int Usage()
     std::fprintf(stderr,
                  "usage: corvantel-media probe FILE\n"
                  "       corvantel-media formats\n"
-                 "       corvantel-media export --format NAME --out FILE --segment SRC START LENGTH [--segment ...]\n"
+                 "       corvantel-media export --format NAME --out FILE [--reencode] --segment SRC START LENGTH [--segment ...]\n"
                  "       corvantel-media frame FILE SECONDS OUT.png\n"
                  "       corvantel-media split SRC --folder DIR [options] (corvantel-media split --help)\n");
     return 2;
@@ -167,8 +169,11 @@ int Export(const std::vector<std::string>& args)
         double length = -1; // -1: to the end
     };
     std::vector<Piece> pieces;
+    bool reencode = false;
     for (size_t i = 1; i < args.size(); ++i) {
-        if (args[i] == "--format" && i + 1 < args.size()) {
+        if (args[i] == "--reencode") {
+            reencode = true;
+        } else if (args[i] == "--format" && i + 1 < args.size()) {
             formatName = args[++i];
         } else if (args[i] == "--out" && i + 1 < args.size()) {
             outPath = args[++i];
@@ -215,6 +220,11 @@ int Export(const std::vector<std::string>& args)
     exporter.SetYield([] {});
     if (!exporter.OpenExporter(component->subType, component->manufacturer))
         return 2;
+    if (reencode) {
+        media::ExportSettings settings = exporter.Settings();
+        settings.videoPassThrough = false;
+        exporter.SetSettings(settings);
+    }
     exporter.SetProgress(2);
     const auto began = std::chrono::steady_clock::now();
     const bool ok = exporter.ExportToFile(*edit, outPath);
