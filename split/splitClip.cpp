@@ -8,6 +8,7 @@
 #include "core/SelectAllNumbers.h"
 #include "platform/media/EditableMovie.h"
 #include "platform/ui/CheckBox.h"
+#include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/EditField.h"
@@ -33,6 +34,36 @@ constexpr const char* kCannotOpen =
     "Your movie could not be opened. This movie is most likely of a format that could not be deciphered by "
     "FFmpeg. Because of this, Corvantel cannot work with it.";
 constexpr const char* kCannotWriteClipList = "Could not create clip list file. Try saving in a different location.";
+constexpr const char* kWhatIsThis =
+    "Setting this option tells Corvantel to find the nearest key frame to your defined split points and split there "
+    "instead. If exported movies are not playing correctly, sometimes this can solve the problem. No promises, though!";
+constexpr const char* kCannotOpenExporter = "Error: Couldn't open exporter. Try a different format.";
+constexpr const char* kNoMovieForSettings = "Error: Please choose a movie to split before changing settings";
+
+// The option controls of the Settings page and the preference each one
+// restores when it opens and stores when it closes. The keys are those of
+// the preferences file as it has always been written, odd ones included:
+// "seperatorPop", and each split-point box under the key that names the
+// other end.
+enum class Stored { Box, Text, Row };
+struct StoredOption {
+    const char* control;
+    const char* key;
+    Stored kind;
+};
+constexpr StoredOption kStoredOptions[] = {
+    {"RadioButton1", "timedSegments", Stored::Box},
+    {"RadioButton2", "equalSegments", Stored::Box},
+    {"RadioButton3", "clipList", Stored::Box},
+    {"segmentTime", "segmentTime", Stored::Text},
+    {"unitPop", "unitPop", Stored::Row},
+    {"segmentNumber", "segmentNumber", Stored::Text},
+    {"separatorPop", "seperatorPop", Stored::Row},
+    {"splitStartPoint", "endSplitAt", Stored::Box},
+    {"splitEndPoint", "startSplitAt", Stored::Box},
+    {"splitAtKey", "splitAtKeyFrame", Stored::Box},
+    {"openInFuser", "openInFuser", Stored::Box},
+};
 
 // The frame rate of the time codes while no movie is open.
 constexpr double kDefaultFps = 29.97;
@@ -132,6 +163,7 @@ splitClip::splitClip() : ui::Window("splitClip")
     Bind("SaveClipList_Action", &splitClip::SaveClipList_Action);
     Bind("splitButton_Action", &splitClip::splitButton_Action);
     Bind("browseButton_Action", &splitClip::browseButton_Action);
+    BindSettingsPage();
 
     // Controls, in creation order. The preview area first.
     Add<ui::GroupBox>(ui::Design("GroupBox3", 20, 14, 340, 323));
@@ -673,4 +705,201 @@ void splitClip::segmentNumber_TextChange()
 void splitClip::splitButton_Action()
 {
     // The split run goes here.
+}
+
+// ---- the Settings page ----
+
+void splitClip::BindSettingsPage()
+{
+    for (const StoredOption& o : kStoredOptions) {
+        const std::string name = o.control;
+        Bind<void()>(name + "_Open", std::function<void()>([this, o] {
+            switch (o.kind) {
+            case Stored::Box:
+                Find<ui::CheckBox>(o.control).SetValue(Preferences::LoadBool(o.key));
+                break;
+            case Stored::Text:
+                Find<ui::EditField>(o.control).SetText(Preferences::LoadPref(o.key));
+                break;
+            case Stored::Row: {
+                // An edited or damaged file may hold any number; a row the
+                // popup lacks would leave it with no unit or separator.
+                auto& pop = Find<ui::PopupMenu>(o.control);
+                int row = ui::ToInt32(ui::Val(Preferences::LoadPref(o.key)));
+                if (row < 0 || row >= pop.ListCount())
+                    row = 0;
+                pop.SetListIndex(row);
+                break;
+            }
+            }
+        }));
+        Bind<void()>(name + "_Close", std::function<void()>([this, o] {
+            switch (o.kind) {
+            case Stored::Box:
+                Preferences::SavePref(o.key, Find<ui::CheckBox>(o.control).Value());
+                break;
+            case Stored::Text:
+                Preferences::SavePref(o.key, Find<ui::EditField>(o.control).Text());
+                break;
+            case Stored::Row:
+                Preferences::SavePref(o.key, ui::Str(Find<ui::PopupMenu>(o.control).ListIndex()));
+                break;
+            }
+        }));
+    }
+
+    Bind("unitPop_Change", &splitClip::unitPop_Change);
+    Bind("timeUpDown_Up", &splitClip::timeUpDown_Up);
+    Bind("timeUpDown_Down", &splitClip::timeUpDown_Down);
+    Bind("segmentUpDown_Up", &splitClip::segmentUpDown_Up);
+    Bind("segmentUpDown_Down", &splitClip::segmentUpDown_Down);
+    Bind("setSplitStart_Action", &splitClip::setSplitStart_Action);
+    Bind("setSplitEnd_Action", &splitClip::setSplitEnd_Action);
+    Bind("splitStartPoint_Action", &splitClip::splitStartPoint_Action);
+    Bind("splitEndPoint_Action", &splitClip::splitEndPoint_Action);
+    Bind("StaticText11_MouseDown", &splitClip::StaticText11_MouseDown);
+    Bind("StaticText11_MouseEnter", &splitClip::StaticText11_MouseEnter);
+    Bind("StaticText11_MouseExit", &splitClip::StaticText11_MouseExit);
+    Bind("separatorPop_Change", &splitClip::separatorPop_Change);
+    Bind("RootName_TextChange", &splitClip::RootName_TextChange);
+    Bind("FormatPop_Change", &splitClip::FormatPop_Change);
+    Bind("ExportSettings_Action", &splitClip::ExportSettings_Action);
+}
+
+void splitClip::unitPop_Change()
+{
+    // The same number in the new unit: the length line follows.
+    auto& field = Find<SelectAllNumbers>("segmentTime");
+    field.SetText(field.Text());
+}
+
+namespace {
+
+// One step of a number field's arrows. Up has no bound; Down stops at
+// `lowest`. An empty field counts as 0.
+void StepField(ui::EditField& field, int step, int lowest)
+{
+    const std::int32_t n = ui::ToInt32(ui::Val(field.Text()));
+    if (step > 0)
+        field.SetText(ui::Str(std::int64_t(n) + 1));
+    else if (n > lowest)
+        field.SetText(ui::Str(n - 1));
+}
+
+} // namespace
+
+void splitClip::timeUpDown_Up()
+{
+    StepField(Find<SelectAllNumbers>("segmentTime"), 1, 1);
+}
+
+void splitClip::timeUpDown_Down()
+{
+    StepField(Find<SelectAllNumbers>("segmentTime"), -1, 1);
+}
+
+void splitClip::segmentUpDown_Up()
+{
+    StepField(Find<SelectAllNumbers>("segmentNumber"), 1, 2);
+}
+
+void splitClip::segmentUpDown_Down()
+{
+    StepField(Find<SelectAllNumbers>("segmentNumber"), -1, 2);
+}
+
+void splitClip::setSplitStart_Action()
+{
+    // No comparison with the stop point: a start after it makes the split
+    // take the whole movie (calcDuration).
+    startSplitAt = Find<SmartPlayer>("previewMovie").Position();
+    Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
+    Find<ui::CheckBox>("splitStartPoint").SetValue(true);
+}
+
+void splitClip::setSplitEnd_Action()
+{
+    endSplitAt = Find<SmartPlayer>("previewMovie").Position();
+    // Checked whether or not the start point is in use.
+    if (endSplitAt < startSplitAt) {
+        ui::Beep();
+        endSplitAt = startSplitAt;
+    }
+    Find<ui::StaticText>("endSplitText").SetText(TimeCode(endSplitAt));
+    Find<ui::CheckBox>("splitEndPoint").SetValue(true);
+}
+
+void splitClip::splitStartPoint_Action()
+{
+    Find<TimelineCanvas>("timeline").SetStart(Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0);
+    updateLengthPreview();
+}
+
+void splitClip::splitEndPoint_Action()
+{
+    auto& line = Find<TimelineCanvas>("timeline");
+    if (Find<ui::CheckBox>("splitEndPoint").Value())
+        line.SetEnd(endSplitAt);
+    else if (curMovie)
+        line.SetEnd(curMovie->Duration());
+    updateLengthPreview();
+}
+
+bool splitClip::StaticText11_MouseDown(int, int)
+{
+    ui::MsgBox(kWhatIsThis);
+    return false;
+}
+
+void splitClip::StaticText11_MouseEnter()
+{
+    Find<ui::StaticText>("StaticText11").SetMouseCursor(ui::Cursors::FingerPointer);
+}
+
+void splitClip::StaticText11_MouseExit()
+{
+    Find<ui::StaticText>("StaticText11").SetMouseCursor(ui::Cursors::StandardPointer);
+}
+
+void splitClip::separatorPop_Change()
+{
+    auto& root = Find<ui::EditField>("RootName");
+    root.SetText(root.Text());
+}
+
+void splitClip::RootName_TextChange()
+{
+    qExporter.sep = SeparatorText(Find<ui::PopupMenu>("separatorPop").ListIndex());
+    // Until the format popup has opened it shows its design row, which the
+    // table may not hold; a row that is no format gives no extension.
+    const int row = Find<FormatPopup>("FormatPop").ListIndex();
+    const auto& formats = Globals::ExporterTypes;
+    const std::string extension =
+        row >= 0 && std::size_t(row) < formats.size() ? formats[std::size_t(row)].Extension : std::string();
+    Find<ui::StaticText>("rootPrev")
+        .SetText("Preview: " + Find<ui::EditField>("RootName").Text() + qExporter.sep + "001." + extension);
+}
+
+void splitClip::FormatPop_Change()
+{
+    const int row = Find<FormatPopup>("FormatPop").ListIndex();
+    const auto& formats = Globals::ExporterTypes;
+    if (curMovie && row >= 0 && std::size_t(row) < formats.size()) {
+        const ExportFormat& format = formats[std::size_t(row)];
+        if (!qExporter.OpenExporter(format.FileType, format.Creator))
+            ui::MsgBox(kCannotOpenExporter);
+        // These two formats take no settings of their own.
+        Find<ui::PushButton>("ExportSettings").SetEnabled(format.Title != "iPhone" && format.Title != "iPod");
+    }
+    // The preview line shows the format's extension.
+    auto& root = Find<ui::EditField>("RootName");
+    root.SetText(root.Text());
+}
+
+void splitClip::ExportSettings_Action()
+{
+    if (curMovie)
+        qExporter.SetupDialog(*curMovie);
+    else
+        ui::MsgBox(kNoMovieForSettings);
 }

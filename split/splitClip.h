@@ -103,5 +103,26 @@ private:
     void splitButton_Action();
     bool _FileClose_Action();
 
+    // ---- the Settings page: split points, arrows, naming, format ----
+    // Binds the option controls' Open and Close to their preference keys
+    // and the page's handlers.
+    void BindSettingsPage();
+    void unitPop_Change();
+    void timeUpDown_Up();
+    void timeUpDown_Down();
+    void segmentUpDown_Up();
+    void segmentUpDown_Down();
+    void setSplitStart_Action();
+    void setSplitEnd_Action();
+    void splitStartPoint_Action();
+    void splitEndPoint_Action();
+    bool StaticText11_MouseDown(int x, int y);
+    void StaticText11_MouseEnter();
+    void StaticText11_MouseExit();
+    void separatorPop_Change();
+    void RootName_TextChange();
+    void FormatPop_Change();
+    void ExportSettings_Action();
+
     std::string TimeCode(double seconds) const;
 };

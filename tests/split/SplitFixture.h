@@ -14,7 +14,16 @@ namespace splittest {
 
 class SplitTest : public windowtest::WindowTestBase {
 protected:
-    SplitTest() { QDir(dir_.path()).mkpath("movies"); }
+    SplitTest()
+    {
+        QDir(dir_.path()).mkpath("movies");
+        // The window restores its settings from the preferences: segments of
+        // one second (five when counting), as a user may have left them.
+        Preferences::SavePref("timedSegments", true);
+        Preferences::SavePref("segmentTime", "1");
+        Preferences::SavePref("unitPop", "1");
+        Preferences::SavePref("segmentNumber", "5");
+    }
 
     std::string MoviePath(const std::string& name) const
     {
