@@ -16,6 +16,9 @@
 #       re-encoded) against our own key-frame split (d), and into Matroska
 #       (re-encoding only around the cuts) against FFmpeg re-encoding the
 #       whole movie with the export's own encoder settings
+#   (g) scrubbing: a pointer dragged over a 1280x720 H.264 movie whose key
+#       frames are 10 s apart (bench-scrub) must bring a new picture at
+#       least every 100 ms, and the exact frame once it rests
 #
 # The movie and its pieces are generated with ffmpeg on first use (not kept
 # in the repository). Each job runs BENCH_RUNS times, the two tools taking
@@ -246,4 +249,20 @@ echo
 for job in "${jobs[@]}"; do
   printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout")"
 done
+
+scrub_movie="$data/scrub.mp4"
+if [[ ! -s $scrub_movie ]]; then
+  echo "Making the 1-minute 1280x720 movie with key frames 10 s apart..."
+  ffmpeg -v error -y \
+    -f lavfi -i "testsrc2=size=1280x720:rate=25" \
+    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
+    -t 60 -map 0:v -map 1:a \
+    -c:v libx264 -preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -pix_fmt yuv420p \
+    -c:a aac -ac 2 -b:a 128k \
+    "$data/scrub.tmp.mp4"
+  mv "$data/scrub.tmp.mp4" "$scrub_movie"
+fi
+echo
+echo "(g) scrubbing"
+"$build/bench-scrub" "$scrub_movie" || missed=1
 exit $missed

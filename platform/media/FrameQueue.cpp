@@ -77,6 +77,21 @@ VideoFramePtr FrameQueue::takeFront()
     return front;
 }
 
+VideoFramePtr FrameQueue::takeInterim()
+{
+    VideoFramePtr standIn;
+    {
+        std::lock_guard lock(mutex_);
+        while (!frames_.empty() && frames_.front()->interim) {
+            standIn = std::move(frames_.front());
+            frames_.pop_front();
+        }
+    }
+    if (standIn)
+        notifySpace();
+    return standIn;
+}
+
 std::optional<double> FrameQueue::nextTime() const
 {
     std::lock_guard lock(mutex_);

@@ -35,6 +35,9 @@ public:
     // the queue cannot answer (the covering picture may come later).
     VideoFramePtr takeCovering(double position, bool& known);
     VideoFramePtr takeFront();  // null when nothing is queued
+    // Takes the stand-in pictures queued first and returns the last of
+    // them; null when the first queued picture is no stand-in.
+    VideoFramePtr takeInterim();
     std::optional<double> nextTime() const;
     bool atEnd() const;  // the decoder reported the end and nothing is queued
     // Waits up to `timeout` for a picture or the end under `serial`.

@@ -71,6 +71,17 @@ void MoviePlayer::SetPosition(double seconds)
         View()->setPosition(seconds);
 }
 
+void MoviePlayer::Scrub(double seconds)
+{
+    if (View())
+        View()->scrubTo(seconds);
+}
+
+double MoviePlayer::ShownTime() const
+{
+    return View() ? View()->shownTime() : 0;
+}
+
 double MoviePlayer::Duration() const
 {
     return View() ? View()->duration() : 0;

@@ -34,6 +34,13 @@ public:
     // is kept within 0 .. Duration().
     double Position() const;
     void SetPosition(double seconds);
+    // Sets the position for a pointer dragging over the movie: a near
+    // picture shows at once (at worst the key frame's before the time), the
+    // exact one when the pointer rests.
+    void Scrub(double seconds);
+    // The time of the picture on the screen: while playing, of the picture
+    // shown rather than of the clock; otherwise Position().
+    double ShownTime() const;
     double Duration() const;
 
     void Play();

@@ -63,7 +63,7 @@ MoviePlayerView::MoviePlayerView(QWidget* parent) : QWidget(parent), queue_(kQue
     bar_->hide();
     bar_->playPressed = [this] { playing_ ? stop() : play(); };
     bar_->stepPressed = [this](int direction) { step(direction); };
-    bar_->positionDragged = [this](double seconds) { setPosition(seconds); };
+    bar_->positionDragged = [this](double seconds) { scrubTo(seconds); };
     bar_->volumeChanged = [this](double volume) { setVolume(volume); };
 }
 
@@ -135,13 +135,13 @@ double MoviePlayerView::position() const
     return std::clamp(clock_.position(), 0.0, duration_);
 }
 
-uint64_t MoviePlayerView::requestSeek(double position)
+uint64_t MoviePlayerView::requestSeek(double position, bool scrub)
 {
     const uint64_t serial = queue_.restart();
     awaitingSeek_ = true;
     if (sound_)
         sound_->flush();
-    decoder_->seek(position, serial);
+    decoder_->seek(position, serial, scrub);
     if (playing_) {
         // Hold the clock until the new picture is there.
         clock_.stop();
@@ -164,7 +164,24 @@ void MoviePlayerView::startClock()
         sound_->start();
 }
 
+double MoviePlayerView::shownTime() const
+{
+    if (playing_ && shown_ && !shown_->interim && shownSerial_ == queue_.serial())
+        return std::clamp(shown_->time, 0.0, duration_);
+    return position();
+}
+
 void MoviePlayerView::setPosition(double seconds)
+{
+    moveTo(seconds, false);
+}
+
+void MoviePlayerView::scrubTo(double seconds)
+{
+    moveTo(seconds, true);
+}
+
+void MoviePlayerView::moveTo(double seconds, bool scrub)
 {
     if (!std::isfinite(seconds))
         seconds = 0;
@@ -189,7 +206,7 @@ void MoviePlayerView::setPosition(double seconds)
             return;
         }
     }
-    const uint64_t serial = requestSeek(target);
+    const uint64_t serial = requestSeek(target, scrub);
     if (!playing_ && queue_.waitFor(serial, kSeekWait))
         framesArrived();
     updateBar();
@@ -258,13 +275,15 @@ void MoviePlayerView::framesArrived()
         tick();
         return;
     }
-    if (!awaitingSeek_)
-        return;
-    if (VideoFramePtr frame = queue_.takeFront()) {
-        awaitingSeek_ = false;
-        showFrame(std::move(frame));
-    } else if (queue_.atEnd()) {
-        awaitingSeek_ = false;
+    // A scrub's stand-in shows until the exact picture comes after it.
+    while (awaitingSeek_) {
+        if (VideoFramePtr frame = queue_.takeFront()) {
+            showFrame(std::move(frame));
+        } else {
+            if (queue_.atEnd())
+                awaitingSeek_ = false;
+            break;
+        }
     }
 }
 
@@ -273,6 +292,9 @@ void MoviePlayerView::tick()
     if (!playing_)
         return;
     if (prerolling_) {
+        // A scrub's stand-in shows while the clock waits for the exact picture.
+        if (VideoFramePtr standIn = queue_.takeInterim())
+            showFrame(std::move(standIn));
         const bool ready = queue_.nextTime() || queue_.atEnd();
         if (!ready && ui::Microseconds() - prerollStart_ < kPrerollLimitMicros) {
             timer_.start(10);
@@ -284,10 +306,8 @@ void MoviePlayerView::tick()
         if (const auto heard = sound_->heardTime())
             clock_.follow(*heard);
     const double now = clock_.position();
-    if (VideoFramePtr frame = queue_.takeDue(now)) {
-        awaitingSeek_ = false;
+    if (VideoFramePtr frame = queue_.takeDue(now))
         showFrame(std::move(frame));
-    }
     if (now >= duration_) {
         const bool pictureDone = !decoder_->info().hasVideo || queue_.atEnd();
         if (pictureDone || now >= duration_ + kEndGrace) {
@@ -330,6 +350,11 @@ void MoviePlayerView::showFrame(VideoFramePtr frame)
 {
     shown_ = std::move(frame);
     shownSerial_ = queue_.serial();
+    if (shown_->interim) {
+        update();
+        return;
+    }
+    awaitingSeek_ = false;
     if (snapToFrame_ && !playing_) {
         position_ = std::clamp(shown_->time, 0.0, duration_);
         snapToFrame_ = false;

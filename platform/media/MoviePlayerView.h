@@ -43,6 +43,15 @@ public:
     // from there.
     double position() const;
     void setPosition(double seconds);
+    // Sets the position as setPosition does, for a pointer dragging over the
+    // movie: the nearest earlier picture that comes quickly (at worst the
+    // key frame's) shows at once, the exact one follows unless the pointer
+    // has moved on.
+    void scrubTo(double seconds);
+    // The time of the picture on the screen while playing (the clock runs
+    // on between pictures and ahead of a decoder that falls behind);
+    // otherwise the position.
+    double shownTime() const;
 
     // Plays from the position (from the start when at the end) until stop()
     // or the end of the movie. Without a movie nothing happens.
@@ -79,7 +88,8 @@ private:
     void layoutBar();
     void updateDisplaySize();
     void closeMovie();
-    uint64_t requestSeek(double position);
+    void moveTo(double seconds, bool scrub);
+    uint64_t requestSeek(double position, bool scrub = false);
     void framesArrived();
     void tick();
     void startClock();
@@ -99,7 +109,7 @@ private:
     double duration_ = 0;
     double frameDuration_ = 0;
     bool playing_ = false;
-    bool awaitingSeek_ = false;  // the picture of the last seek has not come yet
+    bool awaitingSeek_ = false;  // the exact picture of the last seek has not come yet
     bool prerolling_ = false;    // playing, the clock held until that picture comes
     int64_t prerollStart_ = 0;
     bool snapToFrame_ = false;   // a step: the position becomes the picture's time

@@ -105,11 +105,11 @@ bool PlayerDecoder::openFile(const std::string& path, std::optional<double> orig
     return true;
 }
 
-void PlayerDecoder::seek(double position, uint64_t serial)
+void PlayerDecoder::seek(double position, uint64_t serial, bool scrub)
 {
     {
         std::lock_guard lock(shared_->mutex);
-        shared_->request = Request{position, serial};
+        shared_->request = Request{position, serial, scrub};
     }
     shared_->wake.notify_all();
 }
@@ -170,11 +170,16 @@ void PlayerDecoder::begin(const Request& request)
     serial_ = request.serial;
     target_ = request.position;
     seeking_ = info_.hasVideo;
+    standInDue_ = request.scrub && info_.hasVideo;
     retries_ = 0;
-    const bool forward = haveLatest_ && target_ >= latestTime_ && target_ - latestTime_ < kForwardWindow;
-    if (forward) {
-        // The newest decoded picture is at or before the target: it is the
-        // candidate, and decoding goes on from where it is.
+    if (goOnFromHere()) {
+        // The newest decoded picture, when there is one, is at or before the
+        // target: it is the candidate (and a scrub's stand-in), and decoding
+        // goes on from where it is.
+        if (standInDue_ && haveLatest_) {
+            emitVideo(latest_.get(), true);
+            standInDue_ = false;
+        }
         if (audioCodec_)
             audio_->discardBefore(target_);
         trimAudio_ = true;
@@ -187,8 +192,44 @@ void PlayerDecoder::begin(const Request& request)
     seekFile(target_);
 }
 
+bool PlayerDecoder::goOnFromHere() const
+{
+    constexpr double kSlack = 5e-7;
+    if (haveLatest_) {
+        if (target_ < latestTime_)
+            return false;
+        if (target_ - latestTime_ < kForwardWindow)
+            return true;
+        // Going on costs no more than going back to the key frame before
+        // the target when that key frame is not later.
+        const auto key = keyFrameBefore(target_);
+        return key && *key <= latestTime_ + kSlack;
+    }
+    // A file seek under way that has not brought a picture yet: a target in
+    // the same group of pictures is reached from there. Seeking again would
+    // throw that work away, and a pointer moving on would never see one.
+    if (!seekKey_ || ended_)
+        return false;
+    const auto key = keyFrameBefore(target_);
+    return key && std::abs(*key - *seekKey_) <= kSlack;
+}
+
+std::optional<double> PlayerDecoder::keyFrameBefore(double position) const
+{
+    if (videoStream_ < 0)
+        return std::nullopt;
+    AVStream* stream = input_->streams[videoStream_];
+    const double timeBase = av_q2d(stream->time_base);
+    const int64_t ts = RoundToInt64((position + info_.origin) / timeBase);
+    const AVIndexEntry* entry = avformat_index_get_entry_from_timestamp(stream, ts, AVSEEK_FLAG_BACKWARD);
+    if (!entry || entry->timestamp == AV_NOPTS_VALUE)
+        return std::nullopt;
+    return double(entry->timestamp) * timeBase - info_.origin;
+}
+
 void PlayerDecoder::seekFile(double position)
 {
+    seekKey_ = keyFrameBefore(position);
     const int index = videoStream_ >= 0 ? videoStream_ : audioStream_;
     const AVStream* stream = input_->streams[index];
     const int64_t ts = RoundToInt64((position + info_.origin) / av_q2d(stream->time_base));
@@ -281,6 +322,12 @@ void PlayerDecoder::takeVideoFrame(AVFrame* frame)
             av_frame_ref(latest_.get(), frame);
             haveLatest_ = true;
             latestTime_ = time;
+            if (standInDue_) {
+                // The first picture on the way (the key frame): shown while
+                // the exact one is decoded.
+                emitVideo(frame, true);
+                standInDue_ = false;
+            }
             return;
         }
         if (!haveLatest_) {
@@ -303,7 +350,7 @@ void PlayerDecoder::takeVideoFrame(AVFrame* frame)
     latestTime_ = time;
 }
 
-void PlayerDecoder::emitVideo(const AVFrame* frame)
+void PlayerDecoder::emitVideo(const AVFrame* frame, bool interim)
 {
     int boxWidth, boxHeight;
     {
@@ -366,6 +413,7 @@ void PlayerDecoder::emitVideo(const AVFrame* frame)
     picture->stride = picture->picture->linesize[0];
     picture->rotation = rotation_;
     picture->aspect = aspect;
+    picture->interim = interim;
     video_.push(serial_, std::move(picture));
 }
 

@@ -24,7 +24,12 @@ struct PlayerAudioFormat {
 // and (when given a sound queue) its sound, and hands them to the GUI thread
 // through the queues, staying a short way ahead of playback. A seek request
 // delivers first the exact picture shown at the requested time (decoded
-// forward from the key frame before it), then the pictures after it.
+// forward from the key frame before it), then the pictures after it. A
+// scrub request delivers before that, at once, a stand-in marked `interim`:
+// the newest picture decoded before the time, at worst the key frame before
+// it, so that a pointer dragged over a movie with key frames far apart
+// keeps showing new pictures. A request the decoder can reach by decoding on
+// from where it is (no key frame between) does not go back to a key frame.
 //
 // Pictures are scaled to the display size the GUI last gave when that is
 // smaller than the movie's own, so large movies cost little to show small.
@@ -53,7 +58,7 @@ public:
     const Info& info() const { return info_; }
 
     // GUI thread. `serial` is the video queue's serial for this request.
-    void seek(double position, uint64_t serial);
+    void seek(double position, uint64_t serial, bool scrub = false);
     void setDisplaySize(int width, int height);
     // Wakes the decoder when its queues have room again; safe to call from
     // any thread, also after the decoder is gone.
@@ -63,6 +68,7 @@ private:
     struct Request {
         double position;
         uint64_t serial;
+        bool scrub;
     };
     // What the GUI thread and the decoder thread share; the queues' listeners
     // hold it too, so it outlives the decoder.
@@ -87,7 +93,13 @@ private:
     void decodeVideo(const AVPacket* packet);
     void decodeAudio(const AVPacket* packet);
     void takeVideoFrame(AVFrame* frame);
-    void emitVideo(const AVFrame* frame);
+    void emitVideo(const AVFrame* frame, bool interim = false);
+    // Whether the request in target_ is reached by decoding on from where
+    // the decoder is rather than by seeking in the file.
+    bool goOnFromHere() const;
+    // Movie time of the key frame at or before `position`, from the
+    // demuxer's index; nullopt when the index does not say.
+    std::optional<double> keyFrameBefore(double position) const;
     void emitAudio(const AVFrame* frame);
     bool prepareResampler(const AVFrame* frame);
     double videoTime(const AVFrame* frame) const;
@@ -113,11 +125,13 @@ private:
     uint64_t serial_ = 0;
     double target_ = 0;
     bool seeking_ = false;   // looking for the picture shown at target_
+    bool standInDue_ = false;  // a scrub still owes its stand-in picture
     int retries_ = 0;        // earlier seeks tried for a late key frame
     bool trimAudio_ = false; // drop sound before target_
     bool ended_ = false;     // end of file reached and reported
     bool haveLatest_ = false;
     double latestTime_ = 0;
+    std::optional<double> seekKey_;  // key frame the last file seek went to, when known
 
     AVChannelLayout swrInLayout_{};
     int swrInRate_ = 0;

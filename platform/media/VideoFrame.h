@@ -11,7 +11,8 @@ namespace media {
 // is seconds from the movie's start; `aspect` is the width/height ratio to
 // show it at, upright (sample aspect included). The pixels live in
 // `picture`, a reference to libav's buffer that the scaler wrote (padded as
-// FFmpeg allocates pictures).
+// FFmpeg allocates pictures). An `interim` picture stands in for the one
+// asked for while that one is decoded: a scrub's nearest earlier picture.
 // Immutable once made; shared between the decoder thread and the GUI thread.
 struct VideoFrame {
     double time = 0;
@@ -20,6 +21,7 @@ struct VideoFrame {
     int stride = 0;
     int rotation = 0;
     double aspect = 1;
+    bool interim = false;
     FramePtr picture;
 
     const uint8_t* Pixels() const { return picture ? picture->data[0] : nullptr; }

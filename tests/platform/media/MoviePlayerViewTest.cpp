@@ -104,7 +104,7 @@ protected:
 
 TempFolder* MoviePlayerViewTest::folder_ = nullptr;
 
-TEST_F(MoviePlayerViewTest, SettingThePositionShowsTheExactFrame)
+TEST_F(MoviePlayerViewTest, SettingThePositionOrScrubbingShowsTheExactFrame)
 {
     struct Case {
         const char* movie;
@@ -123,13 +123,22 @@ TEST_F(MoviePlayerViewTest, SettingThePositionShowsTheExactFrame)
         media::MoviePlayerView view;
         load(view, c.movie, c.width, c.height);
         EXPECT_SHOWS(view, 0);
+        bool scrub = false;
         for (double t : c.positions) {
             SCOPED_TRACE(t);
             const int expected = referenceFrame(file(c.movie), t);
             ASSERT_GE(expected, 0);
-            view.setPosition(t);
+            // Every other one as a pointer dragged there: a stand-in may show
+            // first, the exact frame comes after it.
+            scrub = !scrub;
+            SCOPED_TRACE(scrub ? "scrubbed" : "set");
+            if (scrub)
+                view.scrubTo(t);
+            else
+                view.setPosition(t);
             EXPECT_DOUBLE_EQ(view.position(), std::clamp(t, 0.0, view.duration()));
             EXPECT_SHOWS(view, expected);
+            EXPECT_TRUE(waitFor([&] { return !view.shownFrame()->interim; }));
             // Pictures are made at the size shown, never larger than the movie's own.
             EXPECT_LE(view.shownFrame()->width, std::min(c.width, 160));
         }
@@ -214,6 +223,27 @@ TEST_F(MoviePlayerViewTest, PlaysAtTheClockRateAndStopsAtTheEnd)
         view.stop();
         EXPECT_EQ(reports.stops, 2);
     }
+}
+
+// Playing, the clock runs on between pictures and ahead of a decoder that
+// falls behind; what the user marks is the picture on the screen.
+TEST_F(MoviePlayerViewTest, TheShownTimeIsThePicturesWhileTheClockRunsAhead)
+{
+    FakeClock time;
+    media::MoviePlayerView view;
+    load(view, "video.mp4");
+    view.setPosition(0.1);
+    EXPECT_DOUBLE_EQ(view.shownTime(), 0.1);  // stopped: the position
+    EXPECT_SHOWS(view, 2);  // before playing, or the clock waits for it
+    view.play();
+    time.advance(0.32);
+    EXPECT_SHOWS(view, 10);
+    // The clock moves on; no picture has been shown since.
+    time.advance(0.4);
+    EXPECT_NEAR(view.position(), 0.82, 1e-9);
+    EXPECT_NEAR(view.shownTime(), 0.40, 1e-9);
+    view.stop();
+    EXPECT_NEAR(view.shownTime(), 0.82, 1e-9);
 }
 
 TEST_F(MoviePlayerViewTest, StopHoldsThePositionAndPlayResumesFromIt)
