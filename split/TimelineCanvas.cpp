@@ -68,6 +68,11 @@ bool TimelineCanvas::Event_MouseDown(int x, int y)
 
 void TimelineCanvas::Event_MouseDrag(int x, int)
 {
+    struct Scrubbing {
+        explicit Scrubbing(bool& flag) : flag_(flag) { flag_ = true; }
+        ~Scrubbing() { flag_ = false; }
+        bool& flag_;
+    } scrubbing(scrubbing_);
     SetPosition(timeline::TimeAtPixel(x, mDuration), false);
 }
 

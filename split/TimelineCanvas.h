@@ -46,6 +46,10 @@ public:
     // A start and an end marker for every clip, in list order.
     void SetSplitsByClipList(const ClipListBox& list);
 
+    // True while a drag along the bar raises PositionChanged: the player
+    // then scrubs rather than seeking exactly.
+    bool IsScrubbing() const { return scrubbing_; }
+
     // What is drawn, for checks.
     const std::vector<SplitPoint>& Splits() const { return splits; }
     int IndicatorLeft() const { return curPosition; }
@@ -64,4 +68,5 @@ private:
     int startPix = 0;
     int endPix = 0;
     unsigned builds_ = 0;
+    bool scrubbing_ = false;
 };

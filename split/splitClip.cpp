@@ -561,7 +561,10 @@ void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
     // it plays moves it without stopping it.
     if (!fromPlayer) {
         auto& player = Find<SmartPlayer>("previewMovie");
-        player.SetPosition(position);
+        if (Find<TimelineCanvas>("timeline").IsScrubbing())
+            player.Scrub(position);
+        else
+            player.SetPosition(position);
         player.Refresh(true);
     }
     auto& pos = Find<ui::StaticText>("posText");
@@ -573,13 +576,14 @@ void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
 
 void splitClip::SetStartButton_Action()
 {
-    startPos = Find<SmartPlayer>("previewMovie").Position();
+    // While the movie plays: the frame on the screen, not the clock ahead of it.
+    startPos = Find<SmartPlayer>("previewMovie").ShownTime();
     Find<ui::StaticText>("startText").SetText(TimeCode(startPos));
 }
 
 void splitClip::SetEndButton_Action()
 {
-    endPos = Find<SmartPlayer>("previewMovie").Position();
+    endPos = Find<SmartPlayer>("previewMovie").ShownTime();
     Find<ui::StaticText>("endText").SetText(TimeCode(endPos));
 }
 

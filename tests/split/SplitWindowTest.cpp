@@ -4,6 +4,7 @@
 
 #include "core/FileTypes.h"
 #include "platform/media/Movie.h"
+#include "platform/media/MoviePlayerView.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/EditField.h"
@@ -315,6 +316,29 @@ TEST_F(SplitWindowTest, KeysMarkClipsWhereverTheFocusIsButInTheRootName)
 
     // Other keys are not the window's.
     EXPECT_FALSE(w->Event_KeyDown("x"));
+}
+
+// Playing, the clock runs on between pictures and ahead of a decoder that
+// falls behind: a mark takes the frame the user sees.
+TEST_F(SplitWindowTest, AMarkWhilePlayingIsTheFrameOnTheScreen)
+{
+    FakeClock time;
+    auto w = Open();
+    Load(*w, Movie("a.mp4", testmovies::H264Aac(2.0)));
+    auto& player = Player(*w);
+    ASSERT_TRUE(waitFor([&] { return player.View()->shownFrame() != nullptr; }));
+    player.Play();
+    time.advance(0.42);
+    ASSERT_TRUE(waitFor([&] {
+        const auto shown = player.View()->shownFrame();
+        return shown && std::abs(shown->time - 0.4) < 1e-6;
+    }));
+    time.advance(0.4);  // no picture shown since
+    w->Event_KeyDown("I");
+    EXPECT_EQ(Text(*w, "startText"), "00:00:00:10");
+    w->Event_KeyDown("O");
+    EXPECT_EQ(Text(*w, "endText"), "00:00:00:10");
+    EXPECT_TRUE(player.isPlaying);
 }
 
 TEST_F(SplitWindowTest, MarksSwapAndRepeatAndSurviveANewMovie)
