@@ -53,17 +53,25 @@ if [[ ! -x /usr/bin/time ]]; then
 fi
 
 mkdir -p "$data/pieces" "$data/out"
-source_movie="$data/source.mp4"
-if [[ ! -s $source_movie ]]; then
-  echo "Making the 5-minute 1280x720 H.264/AAC movie..."
+# make_movie FILE SECONDS X264_OPTIONS...: a 1280x720 H.264/AAC test movie,
+# written under a temporary name and moved into place once complete.
+make_movie() {
+  local file=$1 seconds=$2
+  shift 2
   ffmpeg -v error -y \
     -f lavfi -i "testsrc2=size=1280x720:rate=25" \
     -f lavfi -i "sine=frequency=440:sample_rate=48000" \
-    -t 300 -map 0:v -map 1:a \
-    -c:v libx264 -preset veryfast -g 50 -pix_fmt yuv420p \
+    -t "$seconds" -map 0:v -map 1:a \
+    -c:v libx264 -preset veryfast "$@" -pix_fmt yuv420p \
     -c:a aac -ac 2 -b:a 128k \
-    "$data/source.tmp.mp4"
-  mv "$data/source.tmp.mp4" "$source_movie"
+    "${file%.mp4}.tmp.mp4"
+  mv "${file%.mp4}.tmp.mp4" "$file"
+}
+
+source_movie="$data/source.mp4"
+if [[ ! -s $source_movie ]]; then
+  echo "Making the 5-minute 1280x720 H.264/AAC movie..."
+  make_movie "$source_movie" 300 -g 50
 fi
 if [[ ! -s $data/pieces/piece29.mp4 ]]; then
   echo "Cutting it into thirty 10-second pieces..."
@@ -253,14 +261,7 @@ done
 scrub_movie="$data/scrub.mp4"
 if [[ ! -s $scrub_movie ]]; then
   echo "Making the 1-minute 1280x720 movie with key frames 10 s apart..."
-  ffmpeg -v error -y \
-    -f lavfi -i "testsrc2=size=1280x720:rate=25" \
-    -f lavfi -i "sine=frequency=440:sample_rate=48000" \
-    -t 60 -map 0:v -map 1:a \
-    -c:v libx264 -preset veryfast -g 250 -keyint_min 250 -sc_threshold 0 -pix_fmt yuv420p \
-    -c:a aac -ac 2 -b:a 128k \
-    "$data/scrub.tmp.mp4"
-  mv "$data/scrub.tmp.mp4" "$scrub_movie"
+  make_movie "$scrub_movie" 60 -g 250 -keyint_min 250 -sc_threshold 0
 fi
 echo
 echo "(g) scrubbing"
