@@ -143,7 +143,7 @@ private:
         return ExportError::kNone;
     }
 
-    // To the key frame the segment's first packet, and some sound from
+    // To the segment's first packet (a key frame), and some sound from
     // before the start; never before the stream's first packet.
     static void Seek(SegmentReader& reader, const PlannedSegment& segment, bool video, bool sound)
     {

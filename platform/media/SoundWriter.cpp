@@ -85,6 +85,8 @@ ExportStatus SoundWriter::Begin(const PlannedSegment& segment, const AVStream& i
     started_ = false;
     soundEnd_ = 0;
     resampler_.reset();
+    held_.reset();
+    firstRead_ = false;
     if (plan_.audio != StreamAction::Encode) {
         // The packet before the one holding the start primes the decoder.
         const MediaIndex& index = *segment.source;
@@ -107,7 +109,42 @@ ExportStatus SoundWriter::Begin(const PlannedSegment& segment, const AVStream& i
     return ExportError::kNone;
 }
 
+// A copy from an exact start places its packets by their own times, so the
+// first one's time must hold: libavformat gives a packet its container
+// could not time (Matroska's priming before its cluster's time, read
+// without a probe) the time reading started from, which the packet after
+// it has too. Such a first packet is placed just before the next.
 ExportStatus SoundWriter::Packet(AVPacket* packet)
+{
+    if (plan_.audio == StreamAction::Encode || !segment_->sound.exactStart)
+        return Take(packet);
+    if (!firstRead_) {
+        firstRead_ = true;
+        held_ = MakePacket();
+        av_packet_move_ref(held_.get(), packet);
+        return ExportError::kNone;
+    }
+    if (held_) {
+        PacketPtr first = std::move(held_);
+        const int64_t next = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t time = first->pts != AV_NOPTS_VALUE ? first->pts : first->dts;
+        if (next != AV_NOPTS_VALUE && (time == AV_NOPTS_VALUE || time >= next)) {
+            const int64_t length =
+                first->duration > 0 ? first->duration : segment_->source->audio.packets.front().duration;
+            first->pts = first->dts = next - std::max<int64_t>(length, 1);
+        }
+        if (ExportStatus s = Take(first.get()); !s.Ok() || done_)
+            return s;
+    }
+    return Take(packet);
+}
+
+bool SoundWriter::SawLastPacket() const
+{
+    return sawLast_ || (held_ && (held_->pts != AV_NOPTS_VALUE ? held_->pts : held_->dts) == segment_->sound.lastPts);
+}
+
+ExportStatus SoundWriter::Take(AVPacket* packet)
 {
     const MediaIndex& index = *segment_->source;
     const IndexedStream& audio = index.audio;
@@ -287,6 +324,12 @@ ExportStatus SoundWriter::AddSilence(int64_t samples)
 
 ExportStatus SoundWriter::End()
 {
+    if (held_ && !done_) {
+        // Nothing came after the first packet.
+        PacketPtr first = std::move(held_);
+        if (ExportStatus s = Take(first.get()); !s.Ok())
+            return s;
+    }
     if (done_)
         return ExportError::kNone;
     done_ = true;

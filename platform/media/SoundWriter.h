@@ -34,7 +34,7 @@ public:
     ExportStatus Packet(AVPacket* packet);
     ExportStatus End();
     // False when reading ended before the segment's last indexed packet.
-    bool SawLastPacket() const { return sawLast_; }
+    bool SawLastPacket() const;
     // Copied: where the sound written so far ends, seconds of output.
     double CopiedEnd() const { return stream_ ? copyPosition_ * av_q2d(stream_->time_base) : 0; }
 
@@ -42,6 +42,7 @@ public:
     ExportStatus Finish();
 
 private:
+    ExportStatus Take(AVPacket* packet);
     ExportStatus CopyPacket(AVPacket* packet, double time, double length);
     ExportStatus DecodePacket(const AVPacket* packet);
     ExportStatus FilterFrame(AVFrame* frame, double time);
@@ -73,6 +74,10 @@ private:
     bool started_ = false;
     double soundEnd_ = 0; // source time where the last decoded sound ended
     bool sawLast_ = true;
+    // Copied from an exact start: the segment's first packet, held until
+    // the one after it confirms its time (see Packet()).
+    PacketPtr held_;
+    bool firstRead_ = false;
 };
 
 } // namespace media

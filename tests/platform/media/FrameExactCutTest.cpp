@@ -276,6 +276,36 @@ TEST(FrameExactCut, PiecesHoldExactlyTheirFramesAndSoundInEveryFormat)
     }
 }
 
+// Matroska times the sound's priming before the first picture at a
+// negative time, which libavformat loses when the file is read without a
+// probe (as an export reads it): the whole movie still copies, its sound
+// from the priming on.
+TEST(FrameExactCut, AWholeMatroskaMovieCopiesWithTheSoundBeforeItsFirstPicture)
+{
+    TempFolder& folder = SourceFolder();
+    const Source& source = Sources(folder).at("r.mkv");
+    auto movie = OpenAsMovie(folder.File("r.mkv"));
+    ASSERT_TRUE(movie);
+    TempFolder out;
+    for (const char* format : {"QuickTime Movie", "MPEG-4"}) {
+        SCOPED_TRACE(format);
+        const std::string target = out.File(std::string("whole.") + FindExportComponentByName(format)->extension);
+        auto piece = CreateMovie(target);
+        ASSERT_TRUE(piece->AppendMovieSegment(*movie, 0, movie->Duration()));
+        const ExportComponent* component = FindExportComponentByName(format);
+        MovieExporter exporter;
+        exporter.SetYield([] {});
+        ASSERT_TRUE(exporter.OpenExporter(component->subType, component->manufacturer));
+        ASSERT_TRUE(exporter.ExportToFile(*piece, target)) << "error " << exporter.LastError();
+        EXPECT_EQ(exporter.LastAudio(), StreamAction::Copy);
+        int complaintsMade = 0;
+        const DecodedMovie result = DecodeCounting(target, complaintsMade);
+        EXPECT_EQ(result.errors + complaintsMade, 0);
+        EXPECT_EQ(int(result.frames.size()), int(source.layout.frameTimes.size()));
+        EXPECT_NEAR(result.audioDuration, source.layout.soundEnd, 1.0 / source.spec.fps);
+    }
+}
+
 // FFmpeg's decoder and the program's own reading of a piece cut between
 // key frames with an edit list show the same first and last frames: the
 // movie's pictures and the player.
