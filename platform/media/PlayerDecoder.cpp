@@ -43,7 +43,7 @@ std::unique_ptr<PlayerDecoder> PlayerDecoder::open(const std::string& path, Fram
 
 PlayerDecoder::PlayerDecoder(FrameQueue& video, AudioQueue* audio, PlayerAudioFormat audioFormat)
     : video_(video), audio_(audio), audioFormat_(audioFormat), packet_(MakePacket()),
-      frame_(MakeFrame()), latest_(MakeFrame())
+      frame_(MakeFrame()), latest_(MakeFrame()), standIn_(MakeFrame())
 {
 }
 
@@ -176,8 +176,8 @@ void PlayerDecoder::begin(const Request& request)
         // The newest decoded picture, when there is one, is at or before the
         // target: it is the candidate (and a scrub's stand-in), and decoding
         // goes on from where it is.
-        if (standInDue_ && haveLatest_) {
-            emitVideo(latest_.get(), true);
+        if (standInDue_ && (haveLatest_ || standIn_->buf[0])) {
+            emitVideo(haveLatest_ ? latest_.get() : standIn_.get(), true);
             standInDue_ = false;
         }
         if (audioCodec_)
@@ -244,6 +244,7 @@ void PlayerDecoder::seekFile(double position)
         audio_->clear();
     }
     av_frame_unref(latest_.get());
+    av_frame_unref(standIn_.get());
     haveLatest_ = false;
     trimAudio_ = true;
     ended_ = false;
@@ -260,9 +261,11 @@ void PlayerDecoder::step()
     }
     // What there is of the last packet of a file cut short does not decode.
     const bool cutOff = IsCutOff(*packet_, avio_size(input_->pb));
-    if (!cutOff && packet_->stream_index == videoStream_)
+    if (!cutOff && packet_->stream_index == videoStream_) {
+        if (standInDue_ && !haveLatest_ && (packet_->flags & AV_PKT_FLAG_KEY))
+            decodeStandIn(packet_.get());
         decodeVideo(packet_.get());
-    else if (!cutOff && packet_->stream_index == audioStream_ && audioCodec_)
+    } else if (!cutOff && packet_->stream_index == audioStream_ && audioCodec_)
         decodeAudio(packet_.get());
     av_packet_unref(packet_.get());
 }
@@ -290,6 +293,33 @@ void PlayerDecoder::decodeVideo(const AVPacket* packet)
         takeVideoFrame(frame_.get());
         av_frame_unref(frame_.get());
     }
+}
+
+void PlayerDecoder::decodeStandIn(const AVPacket* packet)
+{
+    // The video decoder's frame threads hold their first picture back until
+    // several packets are in; a decoder on this thread alone brings the key
+    // frame's picture at once.
+    if (!standInCodec_) {
+        const AVStream* stream = input_->streams[videoStream_];
+        standInCodec_ = OpenDecoder(*stream->codecpar, stream->time_base, 1);
+        if (!standInCodec_)
+            return;
+    }
+    avcodec_flush_buffers(standInCodec_.get());
+    if (avcodec_send_packet(standInCodec_.get(), packet) < 0)
+        return;
+    avcodec_send_packet(standInCodec_.get(), nullptr);
+    if (avcodec_receive_frame(standInCodec_.get(), frame_.get()) < 0)
+        return;
+    // A key frame after the target is no stand-in; the seek goes back further.
+    if (videoTime(frame_.get()) <= target_ + 5e-7) {
+        av_frame_unref(standIn_.get());
+        av_frame_ref(standIn_.get(), frame_.get());
+        emitVideo(frame_.get(), true);
+        standInDue_ = false;
+    }
+    av_frame_unref(frame_.get());
 }
 
 void PlayerDecoder::decodeAudio(const AVPacket* packet)

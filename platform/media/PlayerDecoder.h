@@ -27,8 +27,9 @@ struct PlayerAudioFormat {
 // forward from the key frame before it), then the pictures after it. A
 // scrub request delivers before that, at once, a stand-in marked `interim`:
 // the newest picture decoded before the time, at worst the key frame before
-// it, so that a pointer dragged over a movie with key frames far apart
-// keeps showing new pictures. A request the decoder can reach by decoding on
+// it (decoded on its own, as the frame-threaded decoder holds its first
+// pictures back), so that a pointer dragged over a movie with key frames far
+// apart keeps showing new pictures. A request the decoder can reach by decoding on
 // from where it is (no key frame between) does not go back to a key frame.
 //
 // Pictures are scaled to the display size the GUI last gave when that is
@@ -92,6 +93,8 @@ private:
     void drain();
     void decodeVideo(const AVPacket* packet);
     void decodeAudio(const AVPacket* packet);
+    // A scrub's stand-in from the key frame's packet alone.
+    void decodeStandIn(const AVPacket* packet);
     void takeVideoFrame(AVFrame* frame);
     void emitVideo(const AVFrame* frame, bool interim = false);
     // Whether the request in target_ is reached by decoding on from where
@@ -115,11 +118,13 @@ private:
     int rotation_ = 0;  // degrees clockwise the pictures turn to stand upright
     CodecContextPtr videoCodec_;
     CodecContextPtr audioCodec_;
+    CodecContextPtr standInCodec_;  // one thread; opened at the first scrub
     PictureScaler scaler_;
     SwrContextPtr swr_;
     PacketPtr packet_;
     FramePtr frame_;
     FramePtr latest_;  // newest decoded picture, also the candidate while seeking
+    FramePtr standIn_;  // the key frame's picture of a seek under way, empty when none
 
     // Decoder-thread state.
     uint64_t serial_ = 0;
