@@ -112,12 +112,18 @@ ExportStatus VideoWriter::AddStream(const ExportComponent& component, const Expo
     scaled_->height = c->height;
     if (av_frame_get_buffer(scaled_.get(), 0) < 0)
         return ExportError::kFormatRejected;
+    // Segments end on frame starts as the first source's clock has them,
+    // up to half a tick off each (Matroska's milliseconds at 29.97 fps):
+    // an output frame that starts within a tick of the end is the next
+    // segment's, never one more of this one.
+    const double rate = av_q2d(encoding_.frameRate);
+    slotSlack_ = std::max(1e-4, std::min(av_q2d(first.video.timeBase) * rate, 0.25));
     return ExportError::kNone;
 }
 
 int64_t VideoWriter::SlotAt(double seconds) const
 {
-    return int64_t(std::ceil(seconds * av_q2d(encoding_.frameRate) - 1e-4));
+    return int64_t(std::ceil(seconds * av_q2d(encoding_.frameRate) - slotSlack_));
 }
 
 ExportStatus VideoWriter::Blank(const PlannedSegment& segment)

@@ -114,6 +114,7 @@ private:
     double heldTime_ = 0;   // its source time
     int64_t nextSlot_ = 0;  // output frame numbers still to fill: [nextSlot_, endSlot_)
     int64_t endSlot_ = 0;
+    double slotSlack_ = 1e-4; // frames: see AddStream()
 };
 
 } // namespace media

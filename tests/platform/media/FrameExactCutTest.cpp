@@ -306,6 +306,75 @@ TEST(FrameExactCut, AWholeMatroskaMovieCopiesWithTheSoundBeforeItsFirstPicture)
     }
 }
 
+// `from` copied into Matroska (a millisecond clock), its frame rate
+// recorded as the track's frame duration, as Matroska tools write it.
+bool RemuxToMatroska(const std::string& from, const std::string& to, AVRational frameRate)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, from.c_str(), nullptr, nullptr) < 0)
+        return false;
+    InputContextPtr input(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0)
+        return false;
+    AVFormatContext* rawOut = nullptr;
+    if (avformat_alloc_output_context2(&rawOut, nullptr, "matroska", to.c_str()) < 0)
+        return false;
+    OutputContextPtr output(rawOut);
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        AVStream* stream = avformat_new_stream(rawOut, nullptr);
+        if (!stream || avcodec_parameters_copy(stream->codecpar, raw->streams[i]->codecpar) < 0)
+            return false;
+        stream->codecpar->codec_tag = 0;
+        if (stream->codecpar->codec_type == AVMEDIA_TYPE_VIDEO)
+            stream->avg_frame_rate = frameRate;
+    }
+    if (avio_open(&rawOut->pb, to.c_str(), AVIO_FLAG_WRITE) < 0 || avformat_write_header(rawOut, nullptr) < 0)
+        return false;
+    PacketPtr packet = MakePacket();
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        av_packet_rescale_ts(packet.get(), raw->streams[index]->time_base, rawOut->streams[index]->time_base);
+        if (av_interleaved_write_frame(rawOut, packet.get()) < 0)
+            return false;
+    }
+    return av_write_trailer(rawOut) >= 0;
+}
+
+// At 30 fps Matroska's milliseconds put frame starts 33 or 34 ms apart: a
+// piece of one frame is one frame long, re-encoded or copied.
+TEST(FrameExactCut, OneFramePiecesOnAMillisecondClockHoldOneFrame)
+{
+    TempFolder folder;
+    MovieSpec spec = H264Aac(1.0);
+    spec.fps = 30;
+    spec.bFrames = true;
+    spec.firstFrame = 20;
+    ASSERT_TRUE(MakeMovie(folder.File("30.mp4"), spec));
+    const std::string source = folder.File("30.mkv");
+    ASSERT_TRUE(RemuxToMatroska(folder.File("30.mp4"), source, AVRational{30, 1}));
+    const Layout layout = Layout::Of(source);
+    auto movie = OpenAsMovie(source);
+    ASSERT_TRUE(movie);
+    int number = 0;
+    for (const char* format : {"AVI", "Matroska", "QuickTime Movie"}) {
+        const ExportComponent* component = FindExportComponentByName(format);
+        ASSERT_TRUE(component);
+        for (int n = 1; n <= 6; ++n) {
+            SCOPED_TRACE(std::string(format) + ": frame " + std::to_string(n));
+            const std::string target = folder.File("p" + std::to_string(number++) + "." + component->extension);
+            auto piece = CreateMovie(target);
+            const double start = layout.FrameStart(n);
+            ASSERT_TRUE(piece->AppendMovieSegment(*movie, start, layout.FrameStart(n + 1) - start));
+            MovieExporter exporter;
+            exporter.SetYield([] {});
+            ASSERT_TRUE(exporter.OpenExporter(component->subType, component->manufacturer));
+            ASSERT_TRUE(exporter.ExportToFile(*piece, target)) << "error " << exporter.LastError();
+            const DecodedMovie result = DecodeMovie(target);
+            EXPECT_EQ(result.frames, std::vector<int>{spec.firstFrame + n});
+        }
+    }
+}
+
 // FFmpeg's decoder and the program's own reading of a piece cut between
 // key frames with an edit list show the same first and last frames: the
 // movie's pictures and the player.
