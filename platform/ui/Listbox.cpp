@@ -126,6 +126,10 @@ QWidget* Listbox::CreateWidget(QWidget* parent)
     t->horizontalHeader()->setSectionsClickable(true);
     t->horizontalHeader()->setHighlightSections(false);
     t->setFocusPolicy(Qt::StrongFocus);
+    // Tab and Shift+Tab move the focus to the window's next or previous
+    // control, as in every other list; the table would otherwise walk
+    // through its cells and move the selection.
+    t->setTabKeyNavigation(false);
     t->setItemDelegate(new ListboxDelegate(this, t));
     t->setAcceptDrops(true);
     t->viewport()->setAcceptDrops(true);

@@ -12,6 +12,7 @@
 #include "platform/ui/PushButton.h"
 #include "platform/ui/StaticText.h"
 
+#include <QApplication>
 #include <QImage>
 #include <QTest>
 
@@ -220,6 +221,36 @@ TEST_F(FuseWindowTest, OtherKeysReachTheList)
     EXPECT_FALSE(List(*w).Event_KeyDown("a"));
     EXPECT_FALSE(List(*w).Event_KeyDown(std::string(1, char(30))));
     EXPECT_EQ(w->clips->GetClipCount(), 0);
+}
+
+// Tab and Shift+Tab leave the list for the window's next focus stop; they
+// do not walk through the list's cells, so the selection stays as it was.
+TEST_F(FuseWindowTest, TabMovesTheFocusOnAndKeepsTheSelection)
+{
+    auto w = Open();
+    w->AddSplitFiles({Movie("a.mp4"), Movie("b.mp4")});
+    auto& list = List(*w);
+    w->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w->Widget(), 60000));
+    struct Key {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const Key keys[] = {{"Tab", Qt::Key_Tab, Qt::NoModifier}, {"Shift+Tab", Qt::Key_Backtab, Qt::ShiftModifier}};
+    for (const auto& [name, key, modifiers] : keys) {
+        SCOPED_TRACE(name);
+        list.SetListIndex(0);
+        list.SetFocus();
+        ASSERT_TRUE(list.HasFocus());
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        EXPECT_FALSE(list.HasFocus());
+        EXPECT_EQ(QApplication::activeWindow(), w->Widget()) << "the focus stays in the window";
+        // A second press: a walk through the cells would reach the next row.
+        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        EXPECT_EQ(list.ListIndex(), 0);
+        EXPECT_EQ(list.SelCount(), 1);
+    }
 }
 
 TEST_F(FuseWindowTest, DraggingARowMovesItsClip)
