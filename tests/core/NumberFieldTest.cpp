@@ -1,4 +1,5 @@
 // Digits-only fields: the typed-key filter, pasted text, Select All.
+#include "core/MenuBar1.h"
 #include "core/SelectAllNumbers.h"
 #include "platform/ui/MenuItem.h"
 #include "platform/ui/Window.h"
@@ -27,10 +28,27 @@ public:
     SelectAllNumbers* field = nullptr;
 };
 
-struct Opened {
-    Opened() : window(ui::NewWindow<FieldWindow>()), field(*window->field) {}
+// The field in a window that shows the program's menu bar, as the split
+// window's fields are. The window notes what the field had selected when
+// Select All reached it: the command passes the focused control first, and
+// the field's handler lets it go on.
+class MenuBar1Window : public FieldWindow {
+public:
+    MenuBar1Window()
+    {
+        SetMenuBar(MenuBar1::Instance());
+        AddMenuHandler("EditSelectAll", [this] {
+            selectedAtSelectAll.push_back(field->SelText());
+            return false;
+        });
+    }
+    std::vector<std::string> selectedAtSelectAll;
+};
+
+template <class W = FieldWindow> struct Opened {
+    Opened() : window(ui::NewWindow<W>()), field(*window->field) {}
     ~Opened() { window->Close(); }
-    std::shared_ptr<FieldWindow> window;
+    std::shared_ptr<W> window;
     SelectAllNumbers& field;
 };
 
@@ -67,7 +85,7 @@ TEST(NumberField, TypedKeysPassOnlyDigitsAndEditingKeys)
         {"7", 1, {Qt::Key_Return, "8"}, "78"},
     };
     for (const Case& c : cases) {
-        Opened w;
+        Opened<> w;
         w.field.SetText(c.initial);
         w.field.SetSelStart(c.cursor);
         Type(w.field.Widget(), c.keys);
@@ -77,7 +95,7 @@ TEST(NumberField, TypedKeysPassOnlyDigitsAndEditingKeys)
 
 TEST(NumberField, PastedAndAssignedTextIsNotFiltered)
 {
-    Opened w;
+    Opened<> w;
     w.field.SetText("1x");
     EXPECT_EQ(w.field.Text(), "1x");
     QApplication::clipboard()->setText("a2b");
@@ -91,7 +109,7 @@ TEST(SelectAllNumbers, EnablesSelectAllOnlyWithText)
     auto bar = std::make_shared<ui::MenuBar>();
     auto& edit = bar->Append(std::make_shared<ui::MenuItem>("EditMenu", "&Edit"));
     auto& selectAll = edit.Append(std::make_shared<ui::MenuItem>("EditSelectAll", "Select All", "Cmd+A"));
-    Opened w;
+    Opened<> w;
     w.window->SetMenuBar(bar);
 
     selectAll.Disable();
@@ -117,7 +135,7 @@ TEST(SelectAllNumbers, SelectAllSelectsTheWholeTextWhateverWasSelected)
     };
     const Case cases[] = {{0, 0}, {5, 0}, {1, 2}, {3, 2}, {0, 5}};
     for (const Case& c : cases) {
-        Opened w;
+        Opened<> w;
         w.field.SetText("12345");
         w.field.SetSelStart(c.selStart);
         w.field.SetSelLength(c.selLength);
@@ -129,6 +147,24 @@ TEST(SelectAllNumbers, SelectAllSelectsTheWholeTextWhateverWasSelected)
         EXPECT_EQ(w.field.SelLength(), 5);
         EXPECT_EQ(w.field.SelText(), "12345");
     }
+}
+
+// Ctrl+A typed into the focused field goes through MenuBar1's Edit > Select
+// All to the field's handler, not to the text box's own select-all.
+TEST(SelectAllNumbers, CtrlAThroughMenuBar1SelectsTheWholeText)
+{
+    Opened<MenuBar1Window> w;
+    w.window->Widget()->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(w.window->Widget(), 60000));
+    w.field.SetText("12345");
+    w.field.SetSelStart(2);
+    w.field.SetFocus();
+    ASSERT_TRUE(w.field.HasFocus());
+    QTest::keyClick(w.field.Widget(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(w.window->selectedAtSelectAll, std::vector<std::string>{"12345"});
+    EXPECT_EQ(w.field.Text(), "12345");
+    EXPECT_EQ(w.field.SelStart(), 0);
+    EXPECT_EQ(w.field.SelText(), "12345");
 }
 
 } // namespace
