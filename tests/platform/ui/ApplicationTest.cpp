@@ -4,10 +4,12 @@
 #include "platform/ui/Timer.h"
 #include "support/UiTestSupport.h"
 
+#include <QDeadlineTimer>
 #include <QProcess>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <csignal>
 #include <set>
 #include <cstdlib>
@@ -168,23 +170,31 @@ TEST(TinyProgram, Main)
 
 TEST(TinyProgramProcess, QuitsCleanlyOnSigterm)
 {
+    // The child is a test program of its own: on a loaded machine, and more
+    // so under the sanitizers, it may take long to start and to end. The
+    // limits are generous; the test waits only as long as the child needs.
+    constexpr int patienceMs = 180000;
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("CORVANTEL_TINY_PROGRAM", "1");
     env.insert("QT_QPA_PLATFORM", "offscreen");
     child.setProcessEnvironment(env);
     child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=TinyProgram.Main"});
-    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForStarted(patienceMs)) << child.errorString().toStdString();
     QByteArray out;
-    while (!out.contains("open\n") && child.waitForReadyRead(10000))
+    QDeadlineTimer deadline(patienceMs);
+    while (!out.contains("open\n") && child.state() == QProcess::Running && !deadline.hasExpired()) {
+        child.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
         out += child.readAllStandardOutput();
-    ASSERT_TRUE(out.contains("open\n")) << out.toStdString();
+    }
+    ASSERT_TRUE(out.contains("open\n")) << out.toStdString() << child.readAllStandardError().toStdString();
     child.terminate();  // SIGTERM
-    ASSERT_TRUE(child.waitForFinished(10000));
+    ASSERT_TRUE(child.waitForFinished(patienceMs)) << out.toStdString();
     out += child.readAllStandardOutput();
-    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit);
-    EXPECT_EQ(child.exitCode(), 0);
-    EXPECT_TRUE(out.endsWith("open\ndoc.Close\nclose\n")) << out.toStdString();
+    const std::string err = child.readAllStandardError().toStdString();
+    EXPECT_EQ(child.exitStatus(), QProcess::NormalExit) << err;
+    EXPECT_EQ(child.exitCode(), 0) << err;
+    EXPECT_TRUE(out.endsWith("open\ndoc.Close\nclose\n")) << out.toStdString() << err;
 }
 
 }  // namespace
