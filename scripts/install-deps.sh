@@ -9,7 +9,7 @@ packages=(
   libgl-dev
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev
-  ffmpeg xvfb xauth time
+  ffmpeg xvfb xauth xdotool time
   ccache
 )
 

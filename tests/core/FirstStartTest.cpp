@@ -1,0 +1,148 @@
+// The program as its user meets it: its own executable, started with an
+// empty configuration folder on an X display of the test's own (Xvfb), quit
+// the ways a user quits it; the preferences file it leaves is checked byte
+// for byte.
+#include <QDeadlineTimer>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+
+namespace {
+
+// A loaded machine, and more so the sanitizer build, can make a start take
+// long; the test waits only as long as each step needs.
+constexpr int patienceMs = 180000;
+
+// Reads from `process` until `done` holds for what was read, the process
+// ends or the patience runs out.
+QByteArray ReadUntil(QProcess& process, const std::function<bool(const QByteArray&)>& done)
+{
+    QByteArray out;
+    QDeadlineTimer deadline(patienceMs);
+    while (!done(out) && process.state() != QProcess::NotRunning && !deadline.hasExpired()) {
+        process.waitForReadyRead(int(std::max<qint64>(deadline.remainingTime(), 1)));
+        out += process.readAllStandardOutput();
+    }
+    return out + process.readAllStandardOutput();
+}
+
+// An X server on a display that no one else uses, ended with the object.
+class XServer {
+public:
+    XServer()
+    {
+        // Only the display's number is read; the server's messages would
+        // fill a pipe that no one reads while the test waits on others.
+        server_.setStandardErrorFile(QProcess::nullDevice());
+        server_.start("Xvfb", {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        const QByteArray number = ReadUntil(server_, [](const QByteArray& out) { return out.contains('\n'); });
+        if (number.contains('\n'))
+            display_ = ":" + QString::fromLatin1(number.trimmed());
+    }
+    ~XServer()
+    {
+        server_.terminate();
+        server_.waitForFinished(patienceMs);
+    }
+    const QString& Display() const { return display_; }
+
+    // Runs xdotool on this display and returns what it printed; a failure
+    // of the tool fails the test.
+    QByteArray Xdotool(const QStringList& arguments) const
+    {
+        QProcess tool;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("DISPLAY", display_);
+        tool.setProcessEnvironment(env);
+        tool.start("xdotool", arguments);
+        if (!tool.waitForFinished(patienceMs) || tool.exitStatus() != QProcess::NormalExit || tool.exitCode() != 0) {
+            ADD_FAILURE() << "xdotool " << arguments.join(' ').toStdString() << ": "
+                          << tool.readAllStandardError().toStdString();
+            return {};
+        }
+        return tool.readAllStandardOutput();
+    }
+
+private:
+    QProcess server_;
+    QString display_;
+};
+
+TEST(FirstStart, QuittingWritesTheDefaultsTheEmptyEntryAndTheStartWindowsPlace)
+{
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+
+    struct Way {
+        const char* name;
+        std::function<void(QProcess& program, const XServer& x, const QByteArray& window)> quit;
+    };
+    const Way ways[] = {
+        {"SIGTERM", [](QProcess& program, const XServer&, const QByteArray&) { program.terminate(); }},
+        {"Ctrl+Q",
+         [](QProcess&, const XServer& x, const QByteArray& window) {
+             x.Xdotool({"windowfocus", "--sync", QString::fromLatin1(window), "key", "ctrl+q"});
+         }},
+    };
+    // The four defaults in the order they are created, the empty entry that
+    // the first load adds, and the start window's place: centred on the
+    // 1280 by 1024 screen, its top that of the content below the menu bar.
+    const std::string expected =
+        "selfContained\t1\rlaunchWindow\t0\rtimedSegments\t1\rcheckUpdates\t1\r\t\r"
+        "Corvantel by Tessaroam Position\t350,371\r";
+
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        XServer x;
+        ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
+        QTemporaryDir config, logs;
+        ASSERT_TRUE(config.isValid() && logs.isValid());
+
+        QProcess program;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("CORVANTEL_RESOURCES");  // the pictures beside the program, as installed
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("DISPLAY", x.Display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // No desktop bus: without an address, D-Bus would fork a launcher
+        // for the display out of the running program, which the malloc
+        // check of the tests' environment can deadlock.
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + logs.filePath("no-bus"));
+        program.setProcessEnvironment(env);
+        // What the program prints goes to a file: a pipe would fill while
+        // the test waits on other processes.
+        const QString outputFile = logs.filePath("output.txt");
+        program.setStandardOutputFile(outputFile);
+        program.setStandardErrorFile(outputFile, QIODevice::Append);
+        const auto output = [&outputFile] {
+            QFile f(outputFile);
+            return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+        };
+        program.start(CORVANTEL_PROGRAM, {});
+        ASSERT_TRUE(program.waitForStarted(patienceMs)) << program.errorString().toStdString();
+
+        // The start window on screen: the launch is over.
+        const QByteArray window =
+            x.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Corvantel by Tessaroam$"}).split('\n').value(0);
+        ASSERT_FALSE(window.isEmpty()) << output();
+
+        way.quit(program, x, window);
+        ASSERT_TRUE(program.waitForFinished(patienceMs)) << "the program did not quit";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output();
+        EXPECT_EQ(program.exitCode(), 0) << output();
+
+        QFile prefs(config.filePath("Corvantel Preferences"));
+        ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+        EXPECT_EQ(prefs.readAll().toStdString(), expected);
+    }
+}
+
+}  // namespace
