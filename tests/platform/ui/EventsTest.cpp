@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 using namespace ui;
 
@@ -53,9 +54,12 @@ private:
     void Serve(QTcpSocket* s)
     {
         buffers_[s] += s->readAll().toStdString();
-        const std::string& request = buffers_[s];
-        if (request.find("\r\n\r\n") == std::string::npos)
+        if (buffers_[s].find("\r\n\r\n") == std::string::npos)
             return;
+        // The buffer goes with the request: a later connection's socket may
+        // be given the address of this one once it is deleted.
+        const std::string request = std::move(buffers_[s]);
+        buffers_.erase(s);
         const auto start = request.find(' ') + 1;
         const std::string path = request.substr(start, request.find(' ', start) - start);
         const auto it = responses.find(path);
