@@ -110,6 +110,30 @@ void Finish(IndexedStream& indexed, const StreamRules& rules)
             p.duration = rules.fallbackDuration;
 }
 
+// Decode times where the file's cannot serve, which a copy needs whole:
+// increasing in decode order and never after the presentation time. The
+// n-th packet in decode order gets the n-th presentation time (packets not
+// shown included), moved back by the least that keeps every packet's decode
+// time at or before its presentation time (the pictures' reorder delay).
+void MakeDecodeTimes(IndexedStream& indexed)
+{
+    auto& packets = indexed.packets;
+    bool usable = true;
+    for (size_t i = 0; i < packets.size() && usable; ++i)
+        usable = packets[i].dts <= packets[i].pts && (i == 0 || packets[i].dts > packets[i - 1].dts);
+    if (usable)
+        return;
+    std::vector<int64_t> sorted(packets.size());
+    for (size_t i = 0; i < packets.size(); ++i)
+        sorted[i] = packets[i].pts;
+    std::sort(sorted.begin(), sorted.end());
+    int64_t delay = 0;
+    for (size_t i = 0; i < packets.size(); ++i)
+        delay = std::max(delay, sorted[i] - packets[i].pts);
+    for (size_t i = 0; i < packets.size(); ++i)
+        packets[i].dts = sorted[i] - delay;
+}
+
 // Leaves out the runs of packets whose times the stream contradicts. The
 // packets in decode order fall into runs wherever the decode time leaps a
 // day or more (either way); the longest run stands, and the runs before
@@ -524,13 +548,24 @@ int64_t MediaIndex::Units(const IndexedStream& stream, int64_t ts) const
     return scaled - RoundToInt64(origin * double(timeScale));
 }
 
+double MediaIndex::Slack(const IndexedStream& stream) const
+{
+    constexpr double kExact = 1e-6;
+    if (&stream != &video || frameRate.num <= 0 || frameRate.den <= 0 || stream.timeBase.num <= 0)
+        return kExact;
+    const double ticksPerFrame = 1.0 / (av_q2d(frameRate) * av_q2d(stream.timeBase));
+    if (std::abs(ticksPerFrame - std::round(ticksPerFrame)) < 1e-6 * ticksPerFrame)
+        return kExact;
+    return std::max(kExact, std::min(0.5 * av_q2d(stream.timeBase), 0.25 / av_q2d(frameRate)));
+}
+
 int64_t MediaIndex::VideoFrameAt(double seconds) const
 {
     if (!video.Present() || video.byPts.empty())
         return -1;
     const auto& order = video.byPts;
     // First frame whose time is after the given time, then one back.
-    auto it = std::upper_bound(order.begin(), order.end(), seconds + 1e-9, [&](double t, uint32_t n) {
+    auto it = std::upper_bound(order.begin(), order.end(), seconds + Slack(video), [&](double t, uint32_t n) {
         return t < Seconds(video, video.packets[n].pts);
     });
     if (it == order.begin())
@@ -565,9 +600,14 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, Index
     StreamRules videoRules, audioRules;
     if (index->video.Present()) {
         const AVStream* stream = context->streams[videoStream];
+        // The average, unless it is libavformat's estimate from time stamps
+        // on a coarse clock (1000/33 for 30 fps on milliseconds) and the
+        // real rate is within 2 %.
         AVRational rate = stream->avg_frame_rate;
-        if (rate.num <= 0 || rate.den <= 0)
-            rate = stream->r_frame_rate;
+        const AVRational real = stream->r_frame_rate;
+        if (rate.num <= 0 || rate.den <= 0 ||
+            (real.num > 0 && real.den > 0 && std::abs(av_q2d(rate) / av_q2d(real) - 1) < 0.02))
+            rate = real;
         if (rate.num <= 0 || rate.den <= 0)
             rate = AVRational{25, 1};
         index->frameRate = rate;
@@ -605,6 +645,7 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, Index
 
     if (index->video.Present()) {
         Finish(index->video, videoRules);
+        MakeDecodeTimes(index->video);
         const AVStream* stream = context->streams[videoStream];
         const AVCodecParameters* par = stream->codecpar;
         AVRational sar = av_guess_sample_aspect_ratio(context.get(), const_cast<AVStream*>(stream), nullptr);

@@ -17,7 +17,8 @@ namespace media {
 
 struct IndexedPacket {
     int64_t pts = 0;      // presentation time, stream time base
-    int64_t dts = 0;      // decode time, stream time base
+    int64_t dts = 0;      // decode time, stream time base; made from the presentation
+                          // times where the file leaves them out or out of order
     int64_t duration = 0; // stream time base; filled in when the file has none
     int64_t size = 0;     // bytes
     bool key = false;
@@ -64,10 +65,16 @@ struct MediaIndex {
     }
     // Movie time in time-scale units of a stream time stamp (exact rescale).
     int64_t Units(const IndexedStream& stream, int64_t ts) const;
+    // Seconds within which a time stamp of the stream stands for a given
+    // time. A clock the frames do not fit on rounds their times: on
+    // Matroska's milliseconds frame 32 at 30 fps says 1.067 s and is still
+    // the one shown from 32/30 s on. Then half a tick (at most a quarter
+    // of a frame), else a microsecond.
+    double Slack(const IndexedStream& stream) const;
 
     // The video packet shown at a movie time: the last frame (presentation
-    // order) whose time is at or before it; the first frame before the
-    // first time stamp. -1 without video.
+    // order) whose time is at or before it, within the slack; the first
+    // frame before the first time stamp. -1 without video.
     int64_t VideoFrameAt(double seconds) const;
 
     // The key frame (packet number) that decoding starts from to show a

@@ -4,6 +4,7 @@ namespace media {
 
 ExportStatus SegmentReader::Open(const MediaIndex& index, bool video, bool sound)
 {
+    index_ = &index;
     input_ = OpenMovieFile(index.path);
     if (!input_)
         return ExportError::kSourceUnreadable;
@@ -49,7 +50,7 @@ ExportStatus SegmentReader::Read(AVPacket* packet, bool& end)
         }
         if (read < 0)
             return ExportError::kSourceUnreadable;
-        if (packet->stream_index == video_ || packet->stream_index == sound_)
+        if ((packet->stream_index == video_ || packet->stream_index == sound_) && !IsCutOff(*packet, index_->fileSize))
             return ExportError::kNone;
         av_packet_unref(packet);
     }

@@ -24,10 +24,13 @@ public:
     // (the stream's time base), or as near as the file allows.
     void Seek(int stream, int64_t timestamp);
 
-    // The next packet of a read stream. End of file: Ok with `end` set.
+    // The next packet of a read stream; the packet a file cut short ends
+    // in is passed over, as the index leaves it out. End of file: Ok with
+    // `end` set.
     ExportStatus Read(AVPacket* packet, bool& end);
 
 private:
+    const MediaIndex* index_ = nullptr; // the caller's, outlives the reader
     InputContextPtr input_;
     int video_ = -1;
     int sound_ = -1;

@@ -15,7 +15,6 @@ extern "C" {
 namespace media {
 
 namespace {
-constexpr double kEps = 1e-6;
 
 int Even(int value) { return std::max(2, value & ~1); }
 
@@ -395,7 +394,7 @@ ExportStatus VideoWriter::FilterFrame(FramePtr frame)
         pts == AV_NOPTS_VALUE ? heldTime_ + 1.0 / av_q2d(index.frameRate) : index.Seconds(index.video, pts);
     while (nextSlot_ < endSlot_) {
         const double u = segment_->start + (double(nextSlot_) / av_q2d(encoding_.frameRate) - segment_->offset);
-        if (u + kEps >= t)
+        if (u + index.Slack(index.video) >= t)
             break;
         if (ExportStatus s = EncodeFrame(held_ ? held_.get() : frame.get(), nextSlot_++); !s.Ok())
             return s;

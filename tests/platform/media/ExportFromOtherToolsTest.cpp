@@ -4,6 +4,7 @@
 #include "platform/media/EditableMovie.h"
 #include "platform/media/ExportComponent.h"
 #include "platform/media/ExportStop.h"
+#include "platform/media/MediaIndex.h"
 #include "platform/media/MovieExporter.h"
 #include "platform/ui/Application.h"
 #include "support/TestMovies.h"
@@ -39,7 +40,7 @@ struct Exported {
 
 // Exports the pieces (source, start, length) through the named format.
 Exported ExportPieces(const std::string& format, const std::vector<std::tuple<std::string, double, double>>& pieces,
-                      const std::string& target)
+                      const std::string& target, const ExportSettings& settings = {})
 {
     Exported result;
     const ExportComponent* component = FindExportComponentByName(format);
@@ -55,6 +56,7 @@ Exported ExportPieces(const std::string& format, const std::vector<std::tuple<st
     QuietExporter exporter;
     if (!exporter.OpenExporter(component->subType, component->manufacturer))
         return result;
+    exporter.SetSettings(settings);
     result.ok = exporter.ExportToFile(*movie, target);
     result.error = exporter.LastError();
     result.video = exporter.LastVideo();
@@ -86,24 +88,73 @@ Exported ExportWhole(const std::string& format, const std::string& source, const
     return ExportPieces(format, {{source, 0.0, -1.0}}, target);
 }
 
-TEST(ExportFromOtherTools, CodecsTheContainerCannotHoldAreEncoded)
+// Matroska keeps presentation times only, on a millisecond clock: at 30
+// fps frame n shows at round(n * 33.3) ms, and H.264's B-frames come in
+// another order. A copy keeps every frame in order with rising times; an
+// encode puts each frame in its own slot of the output's frame rate, also
+// from a cut at a frame whose time was rounded up (frame 32: 1.067 s).
+TEST(ExportFromOtherTools, MatroskaBFramesOnAMillisecondClock)
 {
     TempFolder folder;
-    const std::string source = folder.File("vp9.webm");
-    ASSERT_TRUE(MakeMovie(source, Vp9Opus(1.0)));
+    MovieSpec spec = H264Aac(2.0);
+    spec.container = "matroska";
+    spec.fps = 30;
+    spec.bFrames = true;
+    const std::string source = folder.File("b.mkv");
+    ASSERT_TRUE(MakeMovie(source, spec));
+    // Movie time 0 is the sound's start, the AAC encoder's delay before the
+    // first picture (a packet before 0, which Matroska cannot stamp).
+    auto index = BuildMediaIndex(source);
+    ASSERT_TRUE(index && index->video.Present());
+    const double zero = -index->origin;
+    // The file keeps no decode times: the index makes rising ones that
+    // never pass the presentation times.
+    const auto& packets = index->video.packets;
+    for (size_t i = 0; i < packets.size(); ++i) {
+        EXPECT_LE(packets[i].dts, packets[i].pts) << i;
+        if (i > 0) {
+            EXPECT_GT(packets[i].dts, packets[i - 1].dts) << i;
+        }
+    }
 
-    const std::string target = folder.File("out.mov");
-    const Exported exported = ExportWhole("QuickTime Movie", source, target);
-    ASSERT_TRUE(exported.ok) << "error " << exported.error;
-    EXPECT_EQ(exported.video, StreamAction::Encode);
-    EXPECT_EQ(exported.audio, StreamAction::Encode);
-    const DecodedMovie result = DecodeMovie(target);
-    EXPECT_EQ(result.errors, 0);
-    EXPECT_EQ(result.videoCodec, "h264");
-    EXPECT_EQ(result.audioCodec, "aac");
-    // Opus starts a few milliseconds before the picture: the first frame
-    // may show twice, every other one once.
-    EXPECT_EQ(Repeats(result.frames, 0, 24), "");
+    ExportSettings encode;
+    encode.videoPassThrough = false;
+    struct Case {
+        const char* format;
+        ExportSettings settings;
+        StreamAction video;
+        int first, last; // frames cut, or the whole movie from frame 0
+    };
+    const auto C = StreamAction::Copy, CE = StreamAction::CopyEdit, E = StreamAction::Encode;
+    const std::vector<Case> cases = {
+        {"QuickTime Movie", {}, C, 0, 59},     {"MPEG-4", {}, C, 0, 59},   {"QuickTime Movie", encode, E, 0, 59},
+        {"MPEG-4", encode, E, 0, 59},          {"MPEG-4", {}, C, 12, 35},  {"QuickTime Movie", {}, CE, 32, 46},
+        {"QuickTime Movie", encode, E, 32, 46},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " " + StreamActionName(c.video) + " from " + std::to_string(c.first));
+        const ExportComponent* component = FindExportComponentByName(c.format);
+        ASSERT_TRUE(component);
+        const std::string target = folder.File("out" + std::to_string(number++) + "." + component->extension);
+        const bool whole = c.first == 0;
+        const double start = whole ? 0.0 : zero + c.first / 30.0;
+        const double length = whole ? -1.0 : (c.last + 1 - c.first) / 30.0;
+        const Exported exported = ExportPieces(c.format, {{source, start, length}}, target, c.settings);
+        ASSERT_TRUE(exported.ok) << "error " << exported.error;
+        EXPECT_EQ(exported.video, c.video);
+        DecodedMovie result = DecodeMovie(target);
+        EXPECT_EQ(result.errors, 0);
+        ASSERT_EQ(result.frameTimes.size(), result.frames.size());
+        for (size_t i = 1; i < result.frameTimes.size(); ++i)
+            EXPECT_NEAR(result.frameTimes[i] - result.frameTimes[i - 1], 1.0 / 30, 0.0015) << "frame " << i;
+        // The sound ends a little after the picture: an encoded whole movie
+        // may show the last frame once more.
+        auto& frames = result.frames;
+        if (whole && c.video == E && frames.size() > 2 && frames.back() == c.last && frames[frames.size() - 2] == c.last)
+            frames.pop_back();
+        EXPECT_EQ(Repeats(frames, c.first, c.last), "");
+    }
 }
 
 // 5.1 sound keeps its six channels where the format's sound codec carries
