@@ -1,11 +1,14 @@
 #include "split/splitClip.h"
 
+#include "core/ExportRun.h"
 #include "core/FileTypes.h"
 #include "core/FormatPopup.h"
 #include "core/Globals.h"
 #include "core/MenuBar1.h"
 #include "core/Preferences.h"
+#include "core/Progress.h"
 #include "core/SelectAllNumbers.h"
+#include "core/WindowFactories.h"
 #include "platform/media/EditableMovie.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Desktop.h"
@@ -15,6 +18,7 @@
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/PopupMenu.h"
+#include "platform/ui/ProgressBar.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/Separator.h"
 #include "platform/ui/StaticText.h"
@@ -26,6 +30,7 @@
 #include "split/RootName.h"
 #include "split/SmartPlayer.h"
 #include "split/SplitPlan.h"
+#include "split/SplitRun.h"
 #include "split/TimelineCanvas.h"
 
 namespace {
@@ -708,7 +713,104 @@ void splitClip::segmentNumber_TextChange()
 
 void splitClip::splitButton_Action()
 {
-    // The split run goes here.
+    if (!curMovie) {
+        ui::MsgBox("Error: You have not selected a movie to split");
+        return;
+    }
+    if (Find<ui::RadioButton>("RadioButton3").Value() && Find<ClipListBox>("clips").GetSegmentCount() == -1) {
+        ui::MsgBox("You have not specified any clips in your clip list.");
+        return;
+    }
+    qExporter.sep = SeparatorText(Find<ui::PopupMenu>("separatorPop").ListIndex());
+    const int formatRow = Find<FormatPopup>("FormatPop").ListIndex();
+    qExporter.ext = formatRow >= 0 && size_t(formatRow) < Globals::ExporterTypes.size()
+                        ? Globals::ExporterTypes[size_t(formatRow)].Extension
+                        : std::string();
+    // Everything is checked before the user is asked where the files go.
+    if (!qExporter.Component()) {
+        ui::MsgBox(kCannotOpenExporter);
+        return;
+    }
+    if (qExporter.ext.empty())
+        qExporter.ext = qExporter.FileNameExtension();
+    const SplitPlan plan = planSplit();
+    if (!plan.error.empty()) {
+        ui::MsgBox(plan.error);
+        return;
+    }
+
+    ui::SelectFolderDialog dlg;
+    dlg.ActionButtonCaption = "Save";
+    dlg.PromptText = "Select location for movie segments";
+    dlg.Title = "Save Segments";
+    const std::optional<ui::FolderItem> folder = dlg.ShowModal();
+    if (!folder || !ConfirmDestination(plan, *folder, curMovie->Path()))
+        return;
+
+    const std::string result = splitMovie(*folder, plan);
+    // The window closed or the program quit during the run: nothing more.
+    if (result.empty())
+        return;
+    if (result != "SUCCESS") {
+        ui::MsgBox(result);
+        return;
+    }
+    if (Find<ui::CheckBox>("openInFuser").Value()) {
+        if (WindowFactories::fuseSplitFiles)
+            WindowFactories::fuseSplitFiles(SavedExports);
+    } else if (Preferences::LoadBool("showInFinder")) {
+        folder->Launch();
+    }
+}
+
+SplitPlan splitClip::planSplit()
+{
+    SplitSettings s;
+    if (Find<ui::RadioButton>("RadioButton1").Value())
+        s.mode = SplitMode::SegmentLength;
+    else if (Find<ui::RadioButton>("RadioButton2").Value())
+        s.mode = SplitMode::EqualSegments;
+    else
+        s.mode = SplitMode::ClipList;
+    s.duration = curMovie->Duration();
+    s.fps = fps;
+    s.startPoint = Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0;
+    s.stopPoint = Find<ui::CheckBox>("splitEndPoint").Value() ? endSplitAt : s.duration;
+    s.lengthValue = ui::Val(Find<SelectAllNumbers>("segmentTime").Text());
+    const int unitRow = Find<ui::PopupMenu>("unitPop").ListIndex();
+    s.unit = unitRow >= 1 && unitRow <= 3 ? LengthUnit(unitRow) : LengthUnit::Frame;
+    s.segmentCount = ui::Val(Find<SelectAllNumbers>("segmentNumber").Text());
+    const auto& list = Find<ClipListBox>("clips");
+    for (int i = 0; i <= list.GetSegmentCount(); ++i) {
+        const Segment& clip = list.GetSegment(i);
+        s.clips.push_back({clip.getStart(), clip.getEnd()});
+    }
+    s.atKeyFrames = Find<ui::CheckBox>("splitAtKey").Value();
+    if (s.atKeyFrames)
+        s.nextKeyFrame = KeyFramesOf(curMovie);
+    s.rootName = Find<ui::EditField>("RootName").Text();
+    s.separator = qExporter.sep;
+    s.extension = qExporter.ext;
+    return PlanSplit(s);
+}
+
+std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan& plan)
+{
+    // Every segment reads the movie opened when it was loaded, with its
+    // packet index; the run keeps it even if the window lets it go.
+    const std::shared_ptr<const media::EditableMovie> source = curMovie;
+    const int maximum = ui::ToInt32(static_cast<double>(plan.segments.size()) * 100);
+    ExportRun run(this, [maximum](Progress& sheet) {
+        sheet.splitBar->SetValue(0);
+        sheet.splitBar->SetMaximum(maximum);
+    });
+    SavedExports.clear();
+    try {
+        return WriteSplit(run, qExporter, *source, plan, folder,
+                          [this](size_t, const ui::FolderItem& file) { SavedExports.push_back(file); });
+    } catch (const std::exception&) {
+        return UnknownSplitErrorText();
+    }
 }
 
 // ---- the Settings page ----

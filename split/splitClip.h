@@ -24,6 +24,7 @@ class EditableMovie;
 namespace ui {
 class DragItem;
 }
+struct SplitPlan;
 
 class splitClip : public ui::Window {
 public:
@@ -123,6 +124,17 @@ private:
     void RootName_TextChange();
     void FormatPop_Change();
     void ExportSettings_Action();
+
+    // ---- the split ----
+    // The segments of the current settings for the loaded movie, with their
+    // file names, or the message that stops the split. Needs a movie and
+    // the exporter's sep and ext.
+    SplitPlan planSplit();
+    // Writes the planned segments into the folder under the progress sheet,
+    // filling SavedExports as each file is complete. "SUCCESS", the message
+    // to show, or the empty text when the window closed or the program quit
+    // between segments.
+    std::string splitMovie(const ui::FolderItem& folder, const SplitPlan& plan);
 
     std::string TimeCode(double seconds) const;
 };

@@ -1,0 +1,375 @@
+// The Split button: the checks before anything is asked, the folder
+// dialog, the files of each mode with the frames they hold, the questions
+// before replacing, the sheet, failures, a run cut short, and what follows
+// a split (the fuse window or the folder).
+#include "split/SplitFixture.h"
+
+#include "core/FormatPopup.h"
+#include "core/Progress.h"
+#include "core/WindowFactories.h"
+#include "platform/ui/Application.h"
+#include "platform/ui/CheckBox.h"
+#include "platform/ui/EditField.h"
+#include "platform/ui/PopupMenu.h"
+#include "platform/ui/ProgressBar.h"
+#include "platform/ui/StaticText.h"
+#include "split/ClipListBox.h"
+#include "split/TimelineCanvas.h"
+
+#include <filesystem>
+
+using namespace splittest;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kNoMovie = "Error: You have not selected a movie to split";
+const std::string kNoClips = "You have not specified any clips in your clip list.";
+
+class SplitButtonTest : public SplitTest {
+protected:
+    SplitButtonTest() { fs::create_directories(out); }
+    ~SplitButtonTest() override { WindowFactories::fuseSplitFiles = nullptr; }
+
+    // A split window with "take.mp4" loaded: 3 s at 25 fps, a key frame
+    // every 12 frames, B-frames; exported as MPEG-4, 1 s segments.
+    std::shared_ptr<splitClip> OpenWithMovie()
+    {
+        testmovies::MovieSpec spec = testmovies::H264Aac(3.0);
+        spec.bFrames = true;
+        auto w = Open();
+        Load(*w, Movie("take.mp4", spec));
+        ChooseFormat(*w, "MPEG-4");
+        Type(*w, "segmentTime", "1");
+        w->Find<ui::PopupMenu>("unitPop").SetListIndex(1);
+        Type(*w, "segmentNumber", "3");
+        return w;
+    }
+
+    void ChooseFormat(splitClip& w, const std::string& title)
+    {
+        const int row = windowtest::FormatRow(title);
+        w.Find<FormatPopup>("FormatPop").SetListIndex(row);
+        const ExportFormat& format = Globals::ExporterTypes[size_t(row)];
+        w.qExporter.OpenExporter(format.FileType, format.Creator);
+    }
+
+    static void Type(splitClip& w, const char* field, const std::string& text)
+    {
+        w.Find<ui::EditField>(field).SetText(text);
+    }
+
+    // Marks a clip with the I and O keys at those times.
+    static void MarkClip(splitClip& w, double start, double end)
+    {
+        auto& line = w.Find<TimelineCanvas>("timeline");
+        line.SetPosition(start, false);
+        w.Event_KeyDown("I");
+        line.SetPosition(end, false);
+        w.Event_KeyDown("O");
+    }
+
+    // Presses Split; the folder dialog chooses `folder` (none: cancelled)
+    // and the question before replacing files, if any, is answered
+    // `replace`.
+    void SplitInto(splitClip& w, const std::optional<std::string>& folder,
+                   std::optional<ui::MessageDialogChoice> replace = std::nullopt)
+    {
+        dialogs->Answer(folder);
+        if (replace)
+            dialogs->Answer(*replace);
+        w.Find<ui::PushButton>("splitButton").Push();
+        EXPECT_EQ(dialogs->PendingAnswers(), 0u);
+    }
+    void Split(splitClip& w, std::optional<ui::MessageDialogChoice> replace = std::nullopt)
+    {
+        SplitInto(w, out, replace);
+    }
+
+    size_t FolderDialogs() const
+    {
+        size_t n = 0;
+        for (const auto& shown : dialogs->Shown())
+            n += shown.kind == ScriptedDialogs::Kind::SelectFolder;
+        return n;
+    }
+
+    std::vector<std::string> Out() const { return testmovies::FolderNames(out); }
+
+    const std::string out = MoviePath("out");
+};
+
+TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
+{
+    enum class Mode { Length, Segments, Clips };
+    const struct Case {
+        const char* name;
+        Mode mode;
+        bool atKeyFrames;
+        std::vector<std::vector<int>> frames; // first and last frame of each file
+    } cases[] = {
+        {"1 s segments", Mode::Length, false, {{0, 24}, {25, 49}, {50, 74}}},
+        // The cuts at 1 s and 2 s move on to the key frames 36 and 60.
+        {"1 s segments at key frames", Mode::Length, true, {{0, 35}, {36, 59}, {60, 74}}},
+        {"3 equal segments", Mode::Segments, false, {{0, 24}, {25, 49}, {50, 74}}},
+        {"clips 0.4-1.2 s and 2-2.8 s", Mode::Clips, false, {{10, 29}, {50, 69}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        auto w = OpenWithMovie();
+        if (c.mode == Mode::Segments)
+            w->Find<ui::RadioButton>("RadioButton2").SetValue(true);
+        if (c.mode == Mode::Clips) {
+            MarkClip(*w, 0.4, 1.2);
+            MarkClip(*w, 2.0, 2.8);
+        }
+        w->Find<ui::CheckBox>("splitAtKey").SetValue(c.atKeyFrames);
+        Split(*w);
+        ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+
+        // The root name is the movie's name; the separator "Nothing".
+        std::vector<std::string> expected;
+        for (size_t i = 1; i <= c.frames.size(); ++i)
+            expected.push_back("take" + std::to_string(i) + ".mp4");
+        ASSERT_EQ(Out(), expected);
+        for (size_t i = 0; i < expected.size(); ++i) {
+            SCOPED_TRACE(expected[i]);
+            const auto decoded = testmovies::DecodeMovie(out + "/" + expected[i]);
+            ASSERT_TRUE(decoded.opened);
+            EXPECT_EQ(decoded.errors, 0);
+            ASSERT_FALSE(decoded.frames.empty());
+            std::vector<int> frames;
+            for (int n = c.frames[i][0]; n <= c.frames[i][1]; ++n)
+                frames.push_back(n);
+            EXPECT_EQ(decoded.frames, frames);
+            EXPECT_NEAR(decoded.videoDuration, double(frames.size()) / 25, 0.001);
+        }
+
+        // The sheet counted 100 for each file, named the last, and closed.
+        ASSERT_TRUE(Globals::progressWin);
+        EXPECT_FALSE(Globals::progressWin->IsOpen());
+        EXPECT_EQ(Globals::progressWin->splitBar->Maximum(), int(expected.size()) * 100);
+        EXPECT_EQ(Globals::progressWin->progressText->Text(),
+                  "Exporting clip " + std::to_string(expected.size()) + "...");
+        w->Close();
+    }
+}
+
+TEST_F(SplitButtonTest, WhatCannotBeSplitIsSaidBeforeTheFolderIsAsked)
+{
+    // No movie, and the clip-list mode without clips.
+    auto w = Open();
+    w->Find<ui::PushButton>("splitButton").Push();
+    w->Find<ui::RadioButton>("RadioButton3").SetValue(true);
+    w->Find<ui::PushButton>("splitButton").Push();
+    EXPECT_EQ(dialogs->MessageBoxes(), (std::vector<std::string>{kNoMovie, kNoMovie}));
+    w->Close();
+
+    const struct Case {
+        const char* name;
+        std::function<void(splitClip&)> set;
+        std::string message;
+    } cases[] = {
+        {"clip list without clips", [](splitClip& s) { s.Find<ui::RadioButton>("RadioButton3").SetValue(true); },
+         kNoClips},
+        {"segment length 0", [](splitClip& s) { Type(s, "segmentTime", "0"); },
+         "Error: Enter a segment length greater than zero"},
+        {"segment length empty", [](splitClip& s) { Type(s, "segmentTime", ""); },
+         "Error: Enter a segment length greater than zero"},
+        {"no segments",
+         [](splitClip& s) {
+             s.Find<ui::RadioButton>("RadioButton2").SetValue(true);
+             Type(s, "segmentNumber", "0");
+         },
+         "Error: Enter a number of segments above zero"},
+        {"a clip that starts past the movie's end", [](splitClip& s) { MarkClip(s, 3.0, 3.0); },
+         "Error: Clip 1 starts after the end of the movie"},
+        {"the format's exporter did not open",
+         [](splitClip& s) { s.qExporter.OpenExporter("none", "none"); },
+         "Error: Couldn't open exporter. Try a different format."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto s = OpenWithMovie();
+        c.set(*s);
+        const size_t before = dialogs->Shown().size();
+        s->Find<ui::PushButton>("splitButton").Push();
+        ASSERT_EQ(dialogs->Shown().size(), before + 1);
+        EXPECT_EQ(dialogs->Shown().back().kind, ScriptedDialogs::Kind::MessageBox);
+        EXPECT_EQ(dialogs->Shown().back().text, c.message);
+        s->Close();
+    }
+    EXPECT_EQ(FolderDialogs(), 0u);
+    EXPECT_TRUE(Out().empty());
+    EXPECT_EQ(Globals::progressWin, nullptr);
+}
+
+TEST_F(SplitButtonTest, TheFolderDialogAsksForTheSegmentsLocationAndMayBeCancelled)
+{
+    auto w = OpenWithMovie();
+    w->Find<ui::PopupMenu>("separatorPop").SetListIndex(2);
+    SplitInto(*w, std::nullopt);
+    ASSERT_EQ(FolderDialogs(), 1u);
+    ASSERT_EQ(dialogs->Shown().back().kind, ScriptedDialogs::Kind::SelectFolder);
+    const auto& folder = dialogs->Shown().back().folder;
+    EXPECT_EQ(folder.ActionButtonCaption, "Save");
+    EXPECT_EQ(folder.PromptText, "Select location for movie segments");
+    EXPECT_EQ(folder.Title, "Save Segments");
+    // The exporter has its separator and extension all the same.
+    EXPECT_EQ(w->qExporter.sep, "_");
+    EXPECT_EQ(w->qExporter.ext, "mp4");
+    EXPECT_TRUE(Out().empty());
+    EXPECT_EQ(Globals::progressWin, nullptr);
+    EXPECT_TRUE(desktop.paths.empty());
+}
+
+TEST_F(SplitButtonTest, FilesOfTheNamesAreReplacedOnlyWhenTheUserSaysSo)
+{
+    auto w = OpenWithMovie();
+    testmovies::WriteFile(out + "/take1.mp4", "earlier");
+    testmovies::WriteFile(out + "/take3.mp4", "earlier");
+
+    const size_t before = dialogs->Shown().size();
+    Split(*w, ui::MessageDialogChoice::Cancel);
+    ASSERT_EQ(dialogs->Shown().size(), before + 2);
+    const auto& ask = dialogs->Shown().back().message;
+    EXPECT_EQ(ask.Message, "2 files with the names of the new clips already exist in \"out\". Do you want to replace them?");
+    EXPECT_EQ(ask.ActionButton.Caption, "Replace");
+    EXPECT_EQ(ask.CancelButton.Caption, "Cancel");
+    EXPECT_EQ(Out(), (std::vector<std::string>{"take1.mp4", "take3.mp4"}));
+    EXPECT_EQ(fs::file_size(out + "/take1.mp4"), 7u); // "earlier"
+
+    Split(*w, ui::MessageDialogChoice::Action);
+    EXPECT_EQ(dialogs->Shown().size(), before + 4);
+    EXPECT_TRUE(dialogs->MessageBoxes().empty());
+    EXPECT_EQ(Out(), (std::vector<std::string>{"take1.mp4", "take2.mp4", "take3.mp4"}));
+    for (const auto& name : Out())
+        EXPECT_EQ(testmovies::DecodeMovie(out + "/" + name).frames.size(), 25u) << name;
+}
+
+TEST_F(SplitButtonTest, TheSourceIsNeverReplaced)
+{
+    // "clip1.mp4" split into its own folder with the root name "clip" and
+    // no separator would have its first file over it: refused, no question.
+    auto w = Open();
+    Load(*w, Movie("clip1.mp4"));
+    ChooseFormat(*w, "MPEG-4");
+    Type(*w, "segmentTime", "1");
+    w->Find<ui::PopupMenu>("unitPop").SetListIndex(1);
+    Type(*w, "RootName", "clip");
+    const auto size = fs::file_size(MoviePath("clip1.mp4"));
+    SplitInto(*w, fs::path(MoviePath("clip1.mp4")).parent_path().string());
+    EXPECT_EQ(dialogs->MessageBoxes(),
+              std::vector<std::string>{
+                  "Error: The file clip1.mp4 would replace the movie you are splitting. Choose another folder or root name."});
+    EXPECT_EQ(fs::file_size(MoviePath("clip1.mp4")), size);
+    EXPECT_FALSE(fs::exists(MoviePath("clip2.mp4")));
+    EXPECT_EQ(Globals::progressWin, nullptr);
+}
+
+TEST_F(SplitButtonTest, AFailureKeepsTheFilesBeforeItAndIsShownAfterTheSheetCloses)
+{
+    auto w = OpenWithMovie();
+    Preferences::SavePref("showInFinder", "1");
+    w->Find<ui::CheckBox>("openInFuser").SetValue(true);
+    int handedOver = 0;
+    WindowFactories::fuseSplitFiles = [&](const std::vector<ui::FolderItem>&) { ++handedOver; };
+    // A folder where the second file should go: it cannot be created.
+    fs::create_directory(out + "/take2.mp4");
+    bool sheetOpen = true;
+    dialogs->onMessageBox = [&](const std::string&) { sheetOpen = Globals::progressWin && Globals::progressWin->IsOpen(); };
+
+    Split(*w, ui::MessageDialogChoice::Action); // replace "take2.mp4"
+    EXPECT_EQ(dialogs->MessageBoxes(), std::vector<std::string>{"Error: The movie file could not be created"});
+    EXPECT_FALSE(sheetOpen);
+    EXPECT_EQ(Out(), (std::vector<std::string>{"take1.mp4", "take2.mp4"}));
+    EXPECT_EQ(testmovies::DecodeMovie(out + "/take1.mp4").frames.size(), 25u);
+    EXPECT_EQ(handedOver, 0);
+    EXPECT_TRUE(desktop.paths.empty());
+    dialogs->onMessageBox = nullptr;
+}
+
+TEST_F(SplitButtonTest, AfterASplitTheFilesGoToAFuseWindowOrTheFolderOpens)
+{
+    auto w = OpenWithMovie();
+    std::vector<std::vector<std::string>> handedOver;
+    WindowFactories::fuseSplitFiles = [&](const std::vector<ui::FolderItem>& files) {
+        std::vector<std::string> names;
+        for (const auto& f : files)
+            names.push_back(f.AbsolutePath());
+        handedOver.push_back(names);
+    };
+    const std::vector<std::string> written = {out + "/take1.mp4", out + "/take2.mp4", out + "/take3.mp4"};
+
+    const struct Case {
+        bool openInFuser;
+        const char* showInFinder; // null: not set
+        size_t handOvers;
+        size_t reveals;
+    } cases[] = {
+        {true, "1", 1, 0}, {false, "1", 0, 1}, {false, "0", 0, 0}, {false, nullptr, 0, 0}, {true, nullptr, 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.openInFuser ? "fuse window, " : "no fuse window, ") +
+                     (c.showInFinder ? c.showInFinder : "not set"));
+        Preferences::SavePref("showInFinder", c.showInFinder ? c.showInFinder : "");
+        w->Find<ui::CheckBox>("openInFuser").SetValue(c.openInFuser);
+        handedOver.clear();
+        desktop.paths.clear();
+        fs::remove_all(out);
+        fs::create_directories(out);
+        Split(*w);
+        ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+        ASSERT_EQ(handedOver.size(), c.handOvers);
+        if (c.handOvers) {
+            EXPECT_EQ(handedOver.front(), written);
+        }
+        ASSERT_EQ(desktop.paths.size(), c.reveals);
+        if (c.reveals) {
+            EXPECT_EQ(desktop.paths.front(), out);
+        }
+    }
+}
+
+TEST_F(SplitButtonTest, AClosedWindowOrAQuitEndsTheRunWithWholeFilesOnly)
+{
+    // The window closes while the second file is exported: that file is
+    // finished, no more follow and nothing is shown or handed over.
+    {
+        auto w = OpenWithMovie();
+        w->Find<ui::CheckBox>("openInFuser").SetValue(true);
+        int handedOver = 0;
+        WindowFactories::fuseSplitFiles = [&](const std::vector<ui::FolderItem>&) { ++handedOver; };
+        splitClip* window = w.get();
+        w->qExporter.SetYield([window] {
+            if (window->qExporter.whatIndex == 1 && window->IsOpen())
+                window->Close();
+        });
+        Split(*w);
+        EXPECT_TRUE(dialogs->MessageBoxes().empty());
+        EXPECT_EQ(Out(), (std::vector<std::string>{"take1.mp4", "take2.mp4"}));
+        EXPECT_EQ(testmovies::DecodeMovie(out + "/take2.mp4").frames.size(), 25u);
+        EXPECT_EQ(handedOver, 0);
+        EXPECT_FALSE(Globals::progressWin->IsOpen());
+    }
+    fs::remove_all(out);
+    fs::create_directories(out);
+    // A quit stops the export under way; nothing of that file stays.
+    {
+        ui::Application app;
+        auto w = OpenWithMovie();
+        w->qExporter.SetYield([&app, &w] {
+            if (w->qExporter.whatIndex == 1 && !app.Ended())
+                app.Quit();
+        });
+        Split(*w);
+        EXPECT_TRUE(dialogs->MessageBoxes().empty());
+        EXPECT_EQ(Out(), std::vector<std::string>{"take1.mp4"});
+        EXPECT_FALSE(w->IsOpen());
+    }
+}
+
+} // namespace
