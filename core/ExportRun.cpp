@@ -47,10 +47,10 @@ ExportRun::~ExportRun()
     if (sheet_)
         sheet_->Close();
     // A window that closed during the run may have no other holder left;
-    // it goes at the next turn of the event loop, not under the handler
-    // that made the run.
+    // it goes with the closed windows, at the next turn of the event loop
+    // or when the program ends, not under the handler that made the run.
     if (owner_ && !owner_->IsOpen())
-        ui::RunAtNextTurn([owner = std::move(owner_)] {});
+        ui::Window::ReleaseLater(std::move(owner_));
 }
 
 void ExportRun::OpenSheet()

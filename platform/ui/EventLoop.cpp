@@ -1,7 +1,6 @@
 #include "platform/ui/EventLoop.h"
 
 #include <QCoreApplication>
-#include <QTimer>
 
 namespace ui {
 
@@ -9,16 +8,6 @@ void YieldToEventLoop()
 {
     if (QCoreApplication::instance())
         QCoreApplication::processEvents(QEventLoop::AllEvents);
-}
-
-void RunAtNextTurn(std::function<void()> f)
-{
-    if (!f)
-        return;
-    if (QCoreApplication::instance())
-        QTimer::singleShot(0, QCoreApplication::instance(), std::move(f));
-    else
-        f();
 }
 
 } // namespace ui

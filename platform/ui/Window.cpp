@@ -563,15 +563,20 @@ void Window::Close()
     auto& reg = Reg();
     reg.open.erase(std::remove_if(reg.open.begin(), reg.open.end(), [this](const auto& w) { return w.get() == this; }),
                    reg.open.end());
-    if (self) {
-        reg.closed.push_back(self);
-        if (!reg.releaseScheduled && QCoreApplication::instance()) {
-            reg.releaseScheduled = true;
-            QTimer::singleShot(0, QCoreApplication::instance(), [] { ReleaseClosedWindows(); });
-        }
-    }
+    if (self)
+        ReleaseLater(std::move(self));
     if (error)
         std::rethrow_exception(error);
+}
+
+void Window::ReleaseLater(std::shared_ptr<Window> window)
+{
+    auto& reg = Reg();
+    reg.closed.push_back(std::move(window));
+    if (!reg.releaseScheduled && QCoreApplication::instance()) {
+        reg.releaseScheduled = true;
+        QTimer::singleShot(0, QCoreApplication::instance(), [] { ReleaseClosedWindows(); });
+    }
 }
 
 void Window::ReleaseClosedWindows()

@@ -128,6 +128,10 @@ public:
     // Frees closed windows nobody refers to any more now (normally done at
     // the next turn of the event loop).
     static void ReleaseClosedWindows();
+    // Keeps a closed window with the closed windows until they are freed:
+    // a handler that runs in a window which closed under it lets go of the
+    // window this way, not by freeing it while the handler returns.
+    static void ReleaseLater(std::shared_ptr<Window> window);
 
     virtual void Event_Open() {}
     virtual void Event_Close() {}
