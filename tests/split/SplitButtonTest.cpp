@@ -41,18 +41,19 @@ protected:
         auto w = Open();
         Load(*w, Movie("take.mp4", spec));
         ChooseFormat(*w, "MPEG-4");
+        // Not what an earlier window of the test left in the preferences.
+        w->Find<ui::RadioButton>("RadioButton1").SetValue(true);
         Type(*w, "segmentTime", "1");
         w->Find<ui::PopupMenu>("unitPop").SetListIndex(1);
         Type(*w, "segmentNumber", "3");
+        w->Find<ui::CheckBox>("splitAtKey").SetValue(false);
+        w->Find<ui::CheckBox>("openInFuser").SetValue(false);
         return w;
     }
 
-    void ChooseFormat(splitClip& w, const std::string& title)
+    static void ChooseFormat(splitClip& w, const std::string& title)
     {
-        const int row = windowtest::FormatRow(title);
-        w.Find<FormatPopup>("FormatPop").SetListIndex(row);
-        const ExportFormat& format = Globals::ExporterTypes[size_t(row)];
-        w.qExporter.OpenExporter(format.FileType, format.Creator);
+        w.Find<FormatPopup>("FormatPop").SetListIndex(windowtest::FormatRow(title));
     }
 
     static void Type(splitClip& w, const char* field, const std::string& text)
