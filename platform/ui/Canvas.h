@@ -29,7 +29,8 @@ public:
 
     Event<void(Graphics&)> Paint{this, "Paint"};
     // x and y in the control's coordinates. Returning true from MouseDown
-    // sends the following MouseDrag and MouseUp events to this control.
+    // sends the following MouseDrag and MouseUp events to this control: a
+    // MouseDrag at the press point at once, then one for every move.
     Event<bool(int, int)> MouseDown{this, "MouseDown"};
     Event<void(int, int)> MouseDrag{this, "MouseDrag"};
     Event<void(int, int)> MouseUp{this, "MouseUp"};

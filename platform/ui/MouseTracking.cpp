@@ -20,6 +20,11 @@ bool MouseTracking::Deliver(QEvent* event, bool& tracking, const Handlers& h)
             return false;
         const QPoint p = m->position().toPoint();
         tracking = h.down(p.x(), p.y());
+        // The button is held at the press point: the first drag goes with
+        // the press, so that a click that never moves still reaches the drag
+        // handler (X sends no motion for it).
+        if (tracking)
+            h.drag(p.x(), p.y());
         return true;
     }
     case QEvent::MouseMove: {

@@ -1,6 +1,8 @@
 // Turns a widget's mouse events into the MouseDown / MouseDrag / MouseUp /
 // MouseEnter / MouseExit events of a control. MouseDrag and MouseUp follow
-// only a MouseDown that returned true.
+// only a MouseDown that returned true; the first MouseDrag is at the press
+// point, right after that MouseDown, then one for every move while the
+// button is held.
 #pragma once
 
 #include <functional>

@@ -32,7 +32,8 @@ public:
     void SetMultiline(bool multiline);
 
     // x and y in the control's coordinates. Returning true from MouseDown
-    // sends the following MouseDrag and MouseUp events to this control.
+    // sends the following MouseDrag and MouseUp events to this control: a
+    // MouseDrag at the press point at once, then one for every move.
     Event<bool(int, int)> MouseDown{this, "MouseDown"};
     Event<void(int, int)> MouseDrag{this, "MouseDrag"};
     Event<void(int, int)> MouseUp{this, "MouseUp"};

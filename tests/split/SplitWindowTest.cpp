@@ -214,8 +214,15 @@ TEST_F(SplitWindowTest, TheTimelineMovesThePlayerWithoutStoppingIt)
     player.Play();
     ASSERT_TRUE(waitFor([&] { return player.Position() > 0.2; }));
 
-    // A press below the bar on the cut marker at 2 s jumps there.
+    // A click on the bar, without moving, takes the player to its time.
     auto& line = Line(*w);
+    QTest::mouseClick(line.Widget(), Qt::LeftButton, {}, QPoint(6 + 160, 8));
+    EXPECT_TRUE(player.isPlaying);
+    EXPECT_GE(player.Position(), 1.5);
+    EXPECT_EQ(line.IndicatorLeft(), 160);
+    EXPECT_EQ(Text(*w, "posText"), "00:00:01:12");
+
+    // A press below the bar on the cut marker at 2 s jumps there.
     ASSERT_EQ(line.Splits().size(), 4u);
     const int x = line.Splits()[3].pixelStart + 2;
     QTest::mouseClick(line.Widget(), Qt::LeftButton, {}, QPoint(x, 16));

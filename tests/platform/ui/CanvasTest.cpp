@@ -6,6 +6,8 @@
 
 #include <QTest>
 
+#include <optional>
+
 namespace {
 
 class MouseWindow : public ui::Window {
@@ -48,19 +50,23 @@ TEST_F(CanvasTest, MouseDownDecidesWhetherDragAndUpFollow)
     auto w = ui::NewWindow<MouseWindow>(&log);
     QWidget* area = w->Find("area")->Widget();
     struct Case {
-        QPoint press, move;
+        QPoint press;
+        std::optional<QPoint> move;  // none: a click where it was pressed
         std::vector<std::string> events;
     };
     const Case cases[] = {
-        {{5, 5}, {30, 8}, {"down 5,5", "drag 30,8", "up"}},
-        {{70, 5}, {90, 8}, {"down 70,5"}},
+        {{5, 5}, QPoint(30, 8), {"down 5,5", "drag 5,5", "drag 30,8", "up"}},
+        {{7, 6}, std::nullopt, {"down 7,6", "drag 7,6", "up"}},
+        {{70, 5}, QPoint(90, 8), {"down 70,5"}},
+        {{72, 6}, std::nullopt, {"down 72,6"}},
     };
     for (const auto& c : cases) {
         log.clear();
         QTest::mousePress(area, Qt::LeftButton, {}, c.press);
-        QTest::mouseMove(area, c.move);
-        QTest::mouseRelease(area, Qt::LeftButton, {}, c.move);
-        EXPECT_EQ(log, c.events);
+        if (c.move)
+            QTest::mouseMove(area, *c.move);
+        QTest::mouseRelease(area, Qt::LeftButton, {}, c.move.value_or(c.press));
+        EXPECT_EQ(log, c.events) << c.press.x();
     }
 }
 
