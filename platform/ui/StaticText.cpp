@@ -2,16 +2,75 @@
 
 #include "platform/ui/MouseTracking.h"
 
+#include <QFontMetrics>
 #include <QLabel>
+#include <QPainter>
 #include <QPalette>
+#include <QTextLayout>
+
+#include <algorithm>
 
 namespace ui {
+
+namespace {
+
+// A wrapped label's lines keep the font's line spacing while they fit the
+// label's height. The heights were chosen for fonts that set lines closer
+// than this platform's, so when they do not fit the lines move closer, down
+// to where one line's ink would touch the next, rather than the last lines
+// being cut off.
+class WrappedLabel final : public QLabel {
+public:
+    using QLabel::QLabel;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        const QRect area = contentsRect();
+        if (!wordWrap() || text().isEmpty() || area.width() <= 0) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        const QFontMetrics metrics(font());
+        QTextLayout layout(text(), font());
+        QTextOption option(alignment() & Qt::AlignHorizontal_Mask);
+        option.setWrapMode(QTextOption::WordWrap);
+        layout.setTextOption(option);
+        layout.beginLayout();
+        int lines = 0;
+        for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+            line.setLineWidth(area.width());
+            ++lines;
+        }
+        layout.endLayout();
+        if (lines < 2 || lines * metrics.lineSpacing() <= area.height()) {
+            QLabel::paintEvent(event);
+            return;
+        }
+        // The text's own ink above and below the baseline.
+        const QRect ink = metrics.tightBoundingRect(text());
+        const int above = -ink.top();
+        const int below = ink.bottom() + 1;
+        const int pitch = std::clamp((area.height() - above - below) / (lines - 1), above + below,
+                                     metrics.lineSpacing());
+        for (int i = 0; i < lines; ++i) {
+            QTextLine line = layout.lineAt(i);
+            line.setPosition(QPointF(0, above + i * pitch - line.ascent()));
+        }
+        QPainter painter(this);
+        painter.setPen(palette().color(foregroundRole()));
+        painter.setClipRect(area);
+        layout.draw(&painter, area.topLeft());
+    }
+};
+
+}  // namespace
 
 QLabel* StaticText::Label() const { return static_cast<QLabel*>(Widget()); }
 
 QWidget* StaticText::CreateWidget(QWidget* parent)
 {
-    auto* label = new QLabel(parent);
+    auto* label = new WrappedLabel(parent);
     label->setTextFormat(Qt::PlainText);
     label->setAttribute(Qt::WA_Hover, true);
     Watch(label);

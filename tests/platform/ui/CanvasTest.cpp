@@ -107,4 +107,49 @@ TEST_F(CanvasTest, LabelsFollowThePointerAndArrowsReportPresses)
     EXPECT_EQ(log, (std::vector<std::string>{"up arrow", "down arrow"}));
 }
 
+// A wrapped label too short for its lines at the font's spacing: the drop hint
+// over the split window's player is 45 pixels high for three lines.
+class HintWindow : public ui::Window {
+public:
+    HintWindow() : ui::Window("hintWindow")
+    {
+        SetSize(400, 200);
+        const struct {
+            const char* name;
+            int left, height;
+        } labels[] = {{"designed", 10, 45}, {"roomy", 210, 120}};
+        for (const auto& l : labels)
+            Add<ui::StaticText>(ui::Design(l.name, l.left, 10, 180, l.height), [](ui::StaticText& t) {
+                t.SetText("Drag and drop a movie here that you want to split");
+                t.SetTextColor(ui::RGB(255, 0, 0));
+                t.SetTextSize(14);
+                t.SetAlignment(ui::TextAlign::Center);
+                t.SetMultiline(true);
+            });
+    }
+};
+
+// How many of the label's pixels are (mostly) its red text.
+int InkPixels(const ui::StaticText& label)
+{
+    const QImage image = label.Widget()->grab().toImage();
+    int ink = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qRed(image.pixel(x, y)) - qGreen(image.pixel(x, y)) > 60)
+                ++ink;
+    return ink;
+}
+
+TEST_F(CanvasTest, AWrappedLabelTooShortForItsLinesSetsThemCloserInsteadOfCuttingThemOff)
+{
+    auto w = ui::NewWindow<HintWindow>();
+    const int designed = InkPixels(w->Find<ui::StaticText>("designed"));
+    const int roomy = InkPixels(w->Find<ui::StaticText>("roomy"));
+    ASSERT_GT(roomy, 0);
+    // Set closer, every line keeps all its ink; cut off, the last line's
+    // descenders and lower half go (a few percent of the whole).
+    EXPECT_NEAR(designed, roomy, roomy / 100);
+}
+
 }  // namespace
