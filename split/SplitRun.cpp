@@ -93,6 +93,18 @@ std::string WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Mov
                        const ui::FolderItem& folder,
                        const std::function<void(size_t index, const ui::FolderItem& file)>& written)
 {
+    // Every segment reads the same movie: it is opened once for all of
+    // them and closed on every way out.
+    class SourceKeptOpen {
+    public:
+        explicit SourceKeptOpen(media::MovieExporter& exporter) : exporter_(exporter) { exporter_.KeepSourcesOpen(true); }
+        ~SourceKeptOpen() { exporter_.KeepSourcesOpen(false); }
+        SourceKeptOpen(const SourceKeptOpen&) = delete;
+        SourceKeptOpen& operator=(const SourceKeptOpen&) = delete;
+
+    private:
+        media::MovieExporter& exporter_;
+    } keptOpen(exporter);
     for (size_t i = 0; i < plan.segments.size(); ++i) {
         const PlannedSegment& segment = plan.segments[i];
         const ui::FolderItem file = folder.Child(segment.fileName);

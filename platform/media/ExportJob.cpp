@@ -17,8 +17,8 @@ namespace {
 class Job {
 public:
     Job(const ExportComponent& component, const ExportSettings& settings, const std::string& target,
-        ExportObserver& observer, const ExportPlan& plan)
-        : component_(component), settings_(settings), plan_(plan), output_(component, target),
+        ExportObserver& observer, const ExportPlan& plan, SourceFiles& files)
+        : component_(component), settings_(settings), plan_(plan), files_(files), output_(component, target),
           progress_(observer, plan.total, plan.video != StreamAction::None, plan.audio != StreamAction::None),
           video_(output_, progress_, plan), sound_(output_, progress_, plan)
     {
@@ -101,7 +101,7 @@ private:
         if (!readVideo && !readSound)
             return ExportError::kNone;
 
-        SegmentReader reader;
+        SegmentReader reader(files_);
         if (ExportStatus s = reader.Open(index, readVideo, readSound); !s.Ok())
             return s;
         if (readVideo)
@@ -193,6 +193,7 @@ private:
     const ExportComponent& component_;
     const ExportSettings& settings_;
     const ExportPlan& plan_;
+    SourceFiles& files_;
     ExportOutput output_;
     ExportProgress progress_;
     VideoWriter video_;
@@ -202,7 +203,8 @@ private:
 } // namespace
 
 ExportResult RunExport(const ExportComponent& component, const ExportSettings& settings,
-                       const std::vector<MovieSegment>& segments, const std::string& target, ExportObserver& observer)
+                       const std::vector<MovieSegment>& segments, const std::string& target, ExportObserver& observer,
+                       SourceFiles& files)
 {
     ExportResult result;
     for (const MovieSegment& s : segments) {
@@ -218,7 +220,7 @@ ExportResult RunExport(const ExportComponent& component, const ExportSettings& s
     result.video = plan.video;
     result.audio = plan.audio;
     if (status.Ok())
-        status = Job(component, settings, target, observer, plan).Run();
+        status = Job(component, settings, target, observer, plan, files).Run();
     result.error = status.Error();
     return result;
 }

@@ -17,6 +17,7 @@
 #include "platform/media/ExportProgress.h"
 #include "platform/media/ExportSettings.h"
 #include "platform/media/Movie.h"
+#include "platform/media/SourceFiles.h"
 
 #include <string>
 #include <vector>
@@ -31,6 +32,8 @@ struct ExportResult {
 
 ExportResult RunExport(const ExportComponent& component, const ExportSettings& settings,
                        const std::vector<MovieSegment>& segments, const std::string& target,
-                       ExportObserver& observer);
+                       ExportObserver& observer, SourceFiles& files);
+// `files`: the source files open from earlier segments and exports; the
+// export reads through them and leaves the files it read open there.
 
 } // namespace media

@@ -34,6 +34,13 @@ bool MovieExporter::SetupDialog(const Movie& sample)
     return true;
 }
 
+void MovieExporter::KeepSourcesOpen(bool keep)
+{
+    keepSources_ = keep;
+    if (!keep)
+        sources_.CloseAll();
+}
+
 std::string MovieExporter::FileNameExtension() const
 {
     return component_ ? component_->extension : std::string();
@@ -73,8 +80,10 @@ bool MovieExporter::ExportToFile(const Movie& movie, const std::string& path)
     ExportResult result;
     {
         const ExportUnderWay underWay;
-        result = RunExport(*component_, settings_, segments, path, observer);
+        result = RunExport(*component_, settings_, segments, path, observer, sources_);
     }
+    if (!keepSources_)
+        sources_.CloseAll();
     // The empty file CreateMovie made stays only under a movie written
     // over it; pictures go beside it.
     if (edited && (result.error != ExportError::kNone || component_->imageSequence))

@@ -19,6 +19,7 @@
 #include "platform/media/ExportJob.h"
 #include "platform/media/ExportSettings.h"
 #include "platform/media/ExportSettingsEditor.h"
+#include "platform/media/SourceFiles.h"
 
 #include <functional>
 #include <memory>
@@ -70,6 +71,12 @@ public:
     StreamAction LastVideo() const { return lastVideo_; }
     StreamAction LastAudio() const { return lastAudio_; }
 
+    // While on, the source files stay open from one export to the next:
+    // a run that writes several files from the same movies (a split) then
+    // reads each movie's header once. Off (the default) closes them after
+    // every export.
+    void KeepSourcesOpen(bool keep);
+
     // What runs between chunks of an export so windows stay responsive;
     // the event loop's cooperative yield unless replaced.
     void SetYield(std::function<void()> yield) { yield_ = std::move(yield); }
@@ -89,6 +96,8 @@ private:
     ExportSettings settings_;
     std::shared_ptr<ExportSettingsEditor> editor_;
     std::function<void()> yield_;
+    SourceFiles sources_;
+    bool keepSources_ = false;
     int lastError_ = ExportError::kNone;
     int progress_ = 0;
     StreamAction lastVideo_ = StreamAction::None;

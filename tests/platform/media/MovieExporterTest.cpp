@@ -7,6 +7,8 @@
 
 #include <cmath>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <thread>
 
@@ -469,6 +471,71 @@ TEST(MovieExporter, ATargetThatIsAlsoTheSourceIsReadIntact)
     EXPECT_EQ(result.frames.front(), 25);
     EXPECT_EQ(result.frames[25], 7);
     EXPECT_EQ(result.frames.back(), 19);
+}
+
+// Descriptors of this process open on the file.
+int OpenDescriptorsOf(const std::string& path)
+{
+    int count = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator("/proc/self/fd", error)) {
+        std::error_code unreadable;
+        if (fs::equivalent(fs::read_symlink(entry.path(), unreadable), path, unreadable))
+            ++count;
+    }
+    return count;
+}
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A split writes many files from one movie through one exporter that keeps
+// the movie open between them: each file must be the one an export that
+// opens the movie afresh writes, whatever an earlier file left the open
+// movie at (a later part, the end of the file, other streams read).
+TEST(MovieExporter, ASourceKeptOpenBetweenExportsGivesTheFilesOfAFreshOpen)
+{
+    TempFolder out;
+    MovieSpec mkv = H264Aac(2.0);
+    mkv.container = "matroska";
+    mkv.bFrames = true;
+    MovieSpec ts = H264Aac(2.0);
+    ts.container = "mpegts";
+    ASSERT_TRUE(MakeMovie(out.File("m.mkv"), mkv));
+    ASSERT_TRUE(MakeMovie(out.File("t.ts"), ts));
+    // Later parts first, a part to the end, parts between key frames.
+    const std::vector<std::pair<double, double>> parts = {{1.2, 0.6}, {0.0, 0.96}, {1.5, -1}, {0.3, 1.1}, {0.48, 0.48}};
+    for (const std::string& path : {Shared().Path("r.mp4"), Shared().Path("b.avi"), out.File("m.mkv"), out.File("t.ts")}) {
+        SCOPED_TRACE(path);
+        auto source = OpenAsMovie(path);
+        ASSERT_TRUE(source);
+        QuietExporter kept;
+        ASSERT_TRUE(kept.OpenExporter("mpg4", "appl"));
+        kept.KeepSourcesOpen(true);
+        for (size_t i = 0; i < parts.size(); ++i) {
+            const auto [start, length] = parts[i];
+            const double span = length < 0 ? source->Duration() - start : length;
+            const std::string keptFile = out.File("kept" + std::to_string(i) + ".mp4");
+            const std::string freshFile = out.File("fresh" + std::to_string(i) + ".mp4");
+            auto movie = CreateMovie(keptFile);
+            movie->AppendMovieSegment(*source, start, span);
+            ASSERT_TRUE(kept.ExportToFile(*movie, keptFile)) << i << ": " << kept.LastError();
+            QuietExporter fresh;
+            ASSERT_TRUE(fresh.OpenExporter("mpg4", "appl"));
+            movie = CreateMovie(freshFile);
+            movie->AppendMovieSegment(*source, start, span);
+            ASSERT_TRUE(fresh.ExportToFile(*movie, freshFile)) << i << ": " << fresh.LastError();
+            EXPECT_TRUE(Contents(keptFile) == Contents(freshFile)) << "part " << i;
+        }
+        // Open while asked, closed once the run is over; an export on its
+        // own closes what it opened.
+        EXPECT_EQ(OpenDescriptorsOf(path), 1);
+        kept.KeepSourcesOpen(false);
+        EXPECT_EQ(OpenDescriptorsOf(path), 0);
+    }
 }
 
 TEST(MovieExporter, SpecialFormatsShapeTheirOutput)
