@@ -74,9 +74,15 @@ ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSett
     if (encoder->supported_framerates)
         rate = encoder->supported_framerates[av_find_nearest_q_idx(rate, encoder->supported_framerates)];
 
-    // Frame size: the settings', else the first segment's; fitted into the format's limits.
+    // Frame size: the settings', else the first segment's standing upright
+    // (a turned picture's pixels are turned, their aspect with them);
+    // fitted into the format's limits.
     int width = source.width, height = source.height;
     AVRational sar = source.sample_aspect_ratio.num > 0 ? source.sample_aspect_ratio : AVRational{1, 1};
+    if (firstVideo.rotation % 180 != 0) {
+        std::swap(width, height);
+        sar = av_inv_q(sar);
+    }
     if (settings.width > 0 && settings.height > 0) {
         width = settings.width;
         height = settings.height;
@@ -110,7 +116,6 @@ ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSett
         rate = pal ? AVRational{25, 1} : AVRational{30000, 1001};
         sar = pal ? AVRational{16, 15} : AVRational{8, 9};
         formats = {pal ? AV_PIX_FMT_YUV420P : AV_PIX_FMT_YUV411P};
-        encoding.padToFit = true;
     }
     encoding.frameRate = rate;
 

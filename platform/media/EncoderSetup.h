@@ -14,7 +14,6 @@ namespace media {
 struct VideoEncoding {
     CodecContextPtr encoder;
     AVRational frameRate{25, 1}; // frames per second of the output
-    bool padToFit = false;       // the picture is fitted into the frame with black bars (DV)
 };
 
 struct SoundEncoding {

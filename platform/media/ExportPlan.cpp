@@ -48,6 +48,14 @@ bool SameAudio(const AVCodecParameters& a, const AVCodecParameters& b)
            SameBytes(a.extradata, a.extradata_size, b.extradata, b.extradata_size);
 }
 
+// The muxers of the MP4/QuickTime family: they keep an edit list and a
+// display matrix per track.
+bool IsoFamily(const std::string& muxer)
+{
+    static const char* const family[] = {"mov", "mp4", "ipod", "3gp", "3g2", "psp"};
+    return std::any_of(std::begin(family), std::end(family), [&](const char* m) { return muxer == m; });
+}
+
 bool MuxerTakes(const AVOutputFormat* format, const std::vector<std::string>& allowed, AVCodecID id)
 {
     if (Listed(allowed, avcodec_get_name(id)))
@@ -320,9 +328,14 @@ private:
             (settings_.height && settings_.height != first.height) ||
             (settings_.frameRate > 0 && std::abs(settings_.frameRate - rate) > 0.001))
             return false;
+        // Copied pictures stand upright only by the display matrix the
+        // output carries: one for every piece, in a format that keeps it.
+        // Otherwise the encode turns the pixels upright.
+        if (firstVideo.rotation != 0 && !IsoFamily(component_.muxer))
+            return false;
         for (const PlannedSegment& s : plan_.segments)
             if (!s.source->video.Present() || !SameVideo(*s.source->video.parameters, first) ||
-                av_cmp_q(s.source->frameRate, firstVideo.frameRate) != 0)
+                av_cmp_q(s.source->frameRate, firstVideo.frameRate) != 0 || s.source->rotation != firstVideo.rotation)
                 return false;
         return true;
     }
@@ -555,9 +568,7 @@ ExportStatus ExportPlan::Make(const ExportComponent& component, const ExportSett
 
 bool WritesEditLists(const ExportComponent& component)
 {
-    static const char* const family[] = {"mov", "mp4", "ipod", "3gp", "3g2", "psp"};
-    return std::any_of(std::begin(family), std::end(family), [&](const char* m) { return component.muxer == m; }) &&
-           component.movFlags.find("frag") == std::string::npos;
+    return IsoFamily(component.muxer) && component.movFlags.find("frag") == std::string::npos;
 }
 
 const char* StreamActionName(StreamAction action)

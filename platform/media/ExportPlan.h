@@ -19,6 +19,11 @@
 //    frames past it, are decoded and re-encoded with matching parameters;
 //    the rest is copied.
 //  - Encode: every frame is decoded and encoded.
+// The copying ways carry the first source's display matrix: they need every
+// piece turned alike, and a turned picture is copied only into the
+// MP4/QuickTime family, which keeps the matrix. An encode turns the pixels
+// upright instead, and fits every piece's picture undistorted into the
+// first one's frame.
 // Sound is copied (CopyEdit: the first segment's start and the last one's
 // end cut at the sample by the edit list) or encoded.
 #pragma once

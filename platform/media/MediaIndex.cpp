@@ -12,6 +12,7 @@ extern "C" {
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 
@@ -654,6 +655,12 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, Index
         if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{1, 1}) != 0)
             index->displayWidth = std::max(1, RoundToInt(par->width * av_q2d(sar)));
         index->rotation = DisplayRotation(*stream);
+        size_t matrixSize = 0;
+        if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+            matrix && matrixSize >= 9 * sizeof(int32_t)) {
+            index->displayMatrix.resize(9);
+            std::memcpy(index->displayMatrix.data(), matrix, 9 * sizeof(int32_t));
+        }
         if (index->rotation % 180 != 0)
             std::swap(index->displayWidth, index->displayHeight);
     } else {

@@ -55,6 +55,9 @@ struct MediaIndex {
     int displayWidth = 0;
     int displayHeight = 0;
     int rotation = 0; // degrees clockwise a decoded picture turns to stand upright: 0, 90, 180, 270
+    // The video's display matrix as the file gives it (nine 16.16 and 2.30
+    // values), empty when it has none; a copy of the stream carries it on.
+    std::vector<int32_t> displayMatrix;
     AVRational frameRate{0, 1}; // video frames per second, 0/1 without video
     int64_t timeScale = 600;    // movie time units per second
 

@@ -3,11 +3,6 @@
 #include "platform/media/DecoderSetup.h"
 #include "platform/media/H264Bitstream.h"
 
-extern "C" {
-#include <libavutil/imgutils.h>
-#include <libavutil/pixdesc.h>
-}
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -15,8 +10,6 @@ extern "C" {
 namespace media {
 
 namespace {
-
-int Even(int value) { return std::max(2, value & ~1); }
 
 // Whether a packet read is the index's packet: by presentation time, or
 // decode time where the file gives none.
@@ -64,6 +57,15 @@ ExportStatus VideoWriter::AddStream(const ExportComponent& component, const Expo
                 MKTAG(component.codecTag[0], component.codecTag[1], component.codecTag[2], component.codecTag[3]);
         stream_->time_base = first.video.timeBase;
         stream_->avg_frame_rate = first.frameRate;
+        // The pictures stay as stored: the matrix that turns them upright
+        // goes with them (the plan copies only pieces turned alike).
+        if (first.displayMatrix.size() == 9) {
+            const size_t size = 9 * sizeof(int32_t);
+            uint8_t* matrix = av_stream_new_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, size);
+            if (!matrix)
+                return ExportError::kFormatRejected;
+            std::memcpy(matrix, first.displayMatrix.data(), size);
+        }
         if (plan_.video != StreamAction::Smart)
             return ExportError::kNone;
 
@@ -105,11 +107,7 @@ ExportStatus VideoWriter::AddStream(const ExportComponent& component, const Expo
     stream_->time_base = c->time_base;
     stream_->avg_frame_rate = encoding_.frameRate;
     stream_->sample_aspect_ratio = c->sample_aspect_ratio;
-    scaled_ = MakeFrame();
-    scaled_->format = c->pix_fmt;
-    scaled_->width = c->width;
-    scaled_->height = c->height;
-    if (av_frame_get_buffer(scaled_.get(), 0) < 0)
+    if (!fitter_.Open(c->width, c->height, c->pix_fmt, c->sample_aspect_ratio))
         return ExportError::kFormatRejected;
     // Segments end on frame starts as the first source's clock has them,
     // up to half a tick off each (Matroska's milliseconds at 29.97 fps):
@@ -426,59 +424,20 @@ ExportStatus VideoWriter::End(bool atEnd)
     return ExportError::kNone;
 }
 
-// Scales (and for DV pads) the frame to the encoder's picture, or black
-// without a frame, and encodes it as output frame number `slot`.
+// The frame turned upright and fitted into the encoder's picture, or black
+// without a frame, encoded as output frame number `slot`.
 ExportStatus VideoWriter::EncodeFrame(const AVFrame* frame, int64_t slot)
 {
-    AVCodecContext* c = encoding_.encoder.get();
-    if (frame && !encoding_.padToFit) {
-        // The frame, or the scaler's picture of it, is the encoder's whole
-        // picture: a reference to it goes to the encoder, no copy.
-        const bool same = frame->width == c->width && frame->height == c->height && frame->format == c->pix_fmt;
-        const AVFrame* picture = same ? frame : scaler_.Scale(*frame, c->width, c->height, c->pix_fmt, SWS_BICUBIC);
-        FramePtr reference(picture ? av_frame_clone(picture) : nullptr);
-        if (!reference)
-            return ExportError::kFormatRejected;
-        reference->pts = slot;
-        reference->pict_type = AV_PICTURE_TYPE_NONE;
-        return Send(reference.get(), slot);
-    }
-    if (av_frame_make_writable(scaled_.get()) < 0)
+    const MediaIndex* source = segment_ && frame ? segment_->source : nullptr;
+    const double shownAspect = source ? double(source->displayWidth) / std::max(1, source->displayHeight) : 0;
+    const AVFrame* picture = fitter_.Fit(frame, source ? source->rotation : 0, shownAspect);
+    // A reference to the picture goes to the encoder, no copy.
+    FramePtr reference(picture ? av_frame_clone(picture) : nullptr);
+    if (!reference)
         return ExportError::kFormatRejected;
-    ptrdiff_t lines[4] = {scaled_->linesize[0], scaled_->linesize[1], scaled_->linesize[2], scaled_->linesize[3]};
-    av_image_fill_black(scaled_->data, lines, c->pix_fmt, AVCOL_RANGE_MPEG, c->width, c->height);
-    if (frame) {
-        // Keep the picture's shape inside the DV frame.
-        const AVRational sar = frame->sample_aspect_ratio.num > 0 ? frame->sample_aspect_ratio : AVRational{1, 1};
-        const double sourceAspect = frame->width * av_q2d(sar) / frame->height;
-        const double frameAspect = c->width * av_q2d(c->sample_aspect_ratio) / c->height;
-        int w = c->width, h = c->height;
-        if (sourceAspect > frameAspect)
-            h = Even(int(c->height * frameAspect / sourceAspect));
-        else
-            w = Even(int(c->width * sourceAspect / frameAspect));
-        const int x = ((c->width - w) / 2) & ~3;
-        const int y = ((c->height - h) / 2) & ~1;
-        const AVFrame* picture = scaler_.Scale(*frame, w, h, c->pix_fmt, SWS_BICUBIC);
-        if (!picture)
-            return ExportError::kFormatRejected;
-        // Scaled into a picture of its own, then copied into place: the
-        // scaler writes past the right edge of what it is given.
-        uint8_t* planes[4] = {};
-        const AVPixFmtDescriptor* d = av_pix_fmt_desc_get(c->pix_fmt);
-        for (int p = 0; p < 4 && scaled_->data[p]; ++p) {
-            const bool chroma = (p == 1 || p == 2) && !(d->flags & AV_PIX_FMT_FLAG_RGB);
-            const int px = chroma ? (x >> d->log2_chroma_w) : x;
-            const int py = chroma ? (y >> d->log2_chroma_h) : y;
-            const int step = (d->flags & AV_PIX_FMT_FLAG_PLANAR) ? 1 : av_get_padded_bits_per_pixel(d) / 8;
-            planes[p] = scaled_->data[p] + py * scaled_->linesize[p] + px * std::max(1, step);
-        }
-        av_image_copy(planes, scaled_->linesize, const_cast<const uint8_t**>(picture->data), picture->linesize,
-                      c->pix_fmt, w, h);
-    }
-    scaled_->pts = slot;
-    scaled_->pict_type = AV_PICTURE_TYPE_NONE;
-    return Send(scaled_.get(), slot);
+    reference->pts = slot;
+    reference->pict_type = AV_PICTURE_TYPE_NONE;
+    return Send(reference.get(), slot);
 }
 
 // transcode.c's encode step.

@@ -6,8 +6,8 @@
 //  - re-encoded runs (Smart): the source's frames of the run, decoded and
 //    encoded by libx264 matched to the stream, at their own times, their
 //    packets written as the copied ones are (length-prefixed NAL units);
-//  - Encode: decoded frames placed into the output's frame slots, scaled
-//    and encoded.
+//  - Encode: decoded frames placed into the output's frame slots, turned
+//    upright, fitted into the output's frame and encoded.
 // The copy follows the shape of FFmpeg's doc/examples/remux.c, the encodes
 // that of transcode.c (decode, filter, encode, write). One export, the
 // calling thread.
@@ -17,6 +17,7 @@
 #include "platform/media/ExportOutput.h"
 #include "platform/media/ExportPlan.h"
 #include "platform/media/ExportProgress.h"
+#include "platform/media/PictureFitter.h"
 #include "platform/media/PictureScaler.h"
 
 #include <vector>
@@ -86,8 +87,8 @@ private:
     AVRational timeBase_{1, 25}; // copy ways: the ticks the writer counts in (the first source's)
     int64_t shift_ = 0;
     VideoEncoding encoding_;
-    PictureScaler scaler_;
-    FramePtr scaled_;
+    PictureScaler scaler_;  // Smart: pictures of another size or format
+    PictureFitter fitter_;  // Encode: every picture
     int64_t lastDts_ = AV_NOPTS_VALUE; // the last decode time written, timeBase_
     // Smart: the matched encoder, the decoder of the runs, and the
     // packets' NAL length.

@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -200,6 +201,127 @@ TEST(ExportFromOtherTools, SurroundSoundKeepsItsChannelsOrBecomesStereo)
         for (float v : result.sound)
             loudest = std::max(loudest, std::abs(v));
         EXPECT_GT(loudest, 0.05f);
+    }
+}
+
+// Phones record sideways and say in a display matrix how the picture
+// stands; other clips have other shapes and pixel aspects. Joined, each
+// piece is shown upright and undistorted: a copy keeps the matrix where
+// every piece agrees and the format holds one; otherwise the encode turns
+// the pixels and fits each piece into the first one's frame with black
+// bars.
+TEST(ExportFromOtherTools, TurnedAndOtherShapedPiecesStandUprightUndistorted)
+{
+    TempFolder folder;
+    struct Source {
+        const char* name;
+        int width, height, rotation, aspectNum, aspectDen, fps;
+        double lowX, lowY; // where the low digit shows upright, fractions of the picture
+    };
+    const std::vector<Source> sources = {
+        {"plain.mp4", 160, 120, 0, 1, 1, 25, 0.25, 0.5},   {"wide.mp4", 320, 180, 0, 1, 1, 25, 0.25, 0.5},
+        {"phone.mp4", 160, 120, 90, 1, 1, 25, 0.5, 0.25},  {"phone180.mp4", 160, 120, 180, 1, 1, 25, 0.75, 0.5},
+        {"phone270.mp4", 160, 120, 270, 1, 1, 30, 0.5, 0.75}, // shown 120 x 160
+        {"anamorphic.mp4", 120, 120, 0, 4, 3, 25, 0.25, 0.5}, // shown 160 x 120
+    };
+    for (const Source& s : sources) {
+        MovieSpec spec = VideoOnly(1.0);
+        spec.width = s.width;
+        spec.height = s.height;
+        spec.rotation = s.rotation;
+        spec.aspectNum = s.aspectNum;
+        spec.aspectDen = s.aspectDen;
+        spec.fps = s.fps;
+        spec.firstFrame = 0x35; // low digit 5, high digit 3
+        ASSERT_TRUE(MakeMovie(folder.File(s.name), spec)) << s.name;
+    }
+    auto sourceNamed = [&](const std::string& name) {
+        return *std::find_if(sources.begin(), sources.end(), [&](const Source& s) { return s.name == name; });
+    };
+
+    struct Area {
+        double x, y, width, height; // fractions of the shown frame
+    };
+    const Area whole{0, 0, 1, 1}, letterbox4x3{0, 0.125, 1, 0.75}, pillarbox4x3{0.21875, 0, 0.5625, 1},
+        letterboxTall{0, 0.21875, 1, 0.5625};
+    struct Case {
+        const char* format;
+        std::vector<std::string> pieces;
+        StreamAction video;
+        int rotation;            // the output's display matrix
+        int width, height;       // shown
+        std::vector<Area> areas; // each piece's picture
+    };
+    const auto C = StreamAction::Copy, E = StreamAction::Encode;
+    const std::vector<Case> cases = {
+        {"QuickTime Movie", {"phone.mp4"}, C, 90, 120, 160, {whole}},
+        {"MPEG-4", {"phone.mp4", "phone.mp4"}, C, 90, 120, 160, {whole, whole}},
+        // Matroska keeps no display matrix.
+        {"Matroska", {"phone.mp4"}, E, 0, 120, 160, {whole}},
+        {"Matroska", {"phone180.mp4"}, E, 0, 160, 120, {whole}},
+        {"QuickTime Movie", {"phone.mp4", "plain.mp4"}, E, 0, 120, 160, {whole, letterboxTall}},
+        {"MPEG-4", {"plain.mp4", "phone270.mp4", "wide.mp4", "anamorphic.mp4"}, E, 0, 160, 120,
+         {whole, pillarbox4x3, letterbox4x3, whole}},
+        {"QuickTime Movie", {"anamorphic.mp4", "wide.mp4"}, E, 0, 160, 120, {whole, letterbox4x3}},
+        // NTSC DV: 4:1:1 pixels, turned by way of 4:4:4; a 4:3 frame.
+        {"DV Stream", {"phone270.mp4"}, E, 0, 640, 480, {pillarbox4x3}},
+    };
+    int number = 0;
+    for (const Case& c : cases) {
+        std::string what = c.format;
+        for (const std::string& piece : c.pieces)
+            what += " " + piece;
+        SCOPED_TRACE(what);
+        const ExportComponent* component = FindExportComponentByName(c.format);
+        ASSERT_TRUE(component);
+        const std::string target = folder.File("out" + std::to_string(number++) + "." + component->extension);
+        std::vector<std::tuple<std::string, double, double>> pieces;
+        for (const std::string& piece : c.pieces)
+            pieces.emplace_back(folder.File(piece), 0.0, -1.0);
+        const Exported exported = ExportPieces(c.format, pieces, target);
+        ASSERT_TRUE(exported.ok) << "error " << exported.error;
+        EXPECT_EQ(exported.video, c.video);
+        EXPECT_EQ(DecodeMovie(target).errors, 0);
+        auto index = BuildMediaIndex(target);
+        ASSERT_TRUE(index);
+        EXPECT_EQ(index->rotation, c.rotation);
+
+        auto movie = OpenAsMovie(target);
+        ASSERT_TRUE(movie);
+        EXPECT_EQ(movie->MovieWidth(), c.width);
+        EXPECT_EQ(movie->MovieHeight(), c.height);
+        for (size_t i = 0; i < c.pieces.size(); ++i) {
+            SCOPED_TRACE("piece " + std::to_string(i));
+            const Source& source = sourceNamed(c.pieces[i]);
+            movie->SetPosition(double(i) + 0.02); // its first frame
+            const auto picture = movie->Picture();
+            ASSERT_TRUE(picture);
+            ASSERT_EQ(picture->width, c.width);
+            ASSERT_EQ(picture->height, c.height);
+            const Area& a = c.areas[i];
+            auto at = [&](double fx, double fy) {
+                return DigitAt(*picture, int((a.x + fx * a.width) * c.width), int((a.y + fy * a.height) * c.height));
+            };
+            EXPECT_EQ(at(source.lowX, source.lowY), 5);
+            EXPECT_EQ(at(1 - source.lowX, 1 - source.lowY), 3);
+            // The bars are black; the picture reaches them.
+            auto black = [&](double fx, double fy) {
+                const uint8_t* p = picture->Pixel(int(fx * c.width), int(fy * c.height));
+                return p[0] + p[1] + p[2] < 30;
+            };
+            if (a.y > 0) {
+                EXPECT_TRUE(black(0.5, a.y / 2));
+                EXPECT_TRUE(black(0.5, 1 - a.y / 2));
+                EXPECT_FALSE(black(0.5, a.y + 0.04));
+                EXPECT_FALSE(black(0.5, 1 - a.y - 0.04));
+            }
+            if (a.x > 0) {
+                EXPECT_TRUE(black(a.x / 2, 0.5));
+                EXPECT_TRUE(black(1 - a.x / 2, 0.5));
+                EXPECT_FALSE(black(a.x + 0.04, 0.5));
+                EXPECT_FALSE(black(1 - a.x - 0.04, 0.5));
+            }
+        }
     }
 }
 
