@@ -32,18 +32,23 @@ bool Turnable(AVPixelFormat format)
 }
 
 // Copies plane element (sx, sy) of `from` to (dx, dy) of `to` for every
-// element of `to`, `turn` giving the source of each.
+// element of `to`, `turn` giving the source of each. In tiles, so that the
+// rows read across stay in the cache.
 template <typename Element, typename Turn>
 void TurnPlane(const uint8_t* from, int fromLine, uint8_t* to, int toLine, int width, int height, Turn turn)
 {
-    for (int dy = 0; dy < height; ++dy) {
-        auto* row = reinterpret_cast<Element*>(to + std::ptrdiff_t(dy) * toLine);
-        for (int dx = 0; dx < width; ++dx) {
-            const auto [sx, sy] = turn(dx, dy);
-            std::memcpy(&row[dx], from + std::ptrdiff_t(sy) * fromLine + std::ptrdiff_t(sx) * sizeof(Element),
-                        sizeof(Element));
-        }
-    }
+    constexpr int kTile = 32;
+    for (int ty = 0; ty < height; ty += kTile)
+        for (int tx = 0; tx < width; tx += kTile)
+            for (int dy = ty; dy < std::min(height, ty + kTile); ++dy) {
+                uint8_t* row = to + std::ptrdiff_t(dy) * toLine;
+                for (int dx = tx; dx < std::min(width, tx + kTile); ++dx) {
+                    const auto [sx, sy] = turn(dx, dy);
+                    std::memcpy(row + std::ptrdiff_t(dx) * sizeof(Element),
+                                from + std::ptrdiff_t(sy) * fromLine + std::ptrdiff_t(sx) * sizeof(Element),
+                                sizeof(Element));
+                }
+            }
 }
 
 template <typename Element>
