@@ -13,7 +13,7 @@ namespace {
 constexpr const char* LaunchRows[] = {"Splash Screen", "Fuse Window", "Split Window", "Nothing"};
 constexpr int NothingRow = 3;
 
-std::weak_ptr<prefs> gOpen;
+std::weak_ptr<prefs> gOpenPrefs;
 
 } // namespace
 
@@ -24,7 +24,7 @@ prefs::prefs() : ui::Window("prefs")
     AddMenuHandlers();
 }
 
-std::shared_ptr<prefs> prefs::Instance() { return ui::OpenOrNewWindow(gOpen); }
+std::shared_ptr<prefs> prefs::Instance() { return ui::OpenOrNewWindow(gOpenPrefs); }
 
 void prefs::Layout()
 {

@@ -17,12 +17,12 @@
 
 namespace {
 
-std::weak_ptr<splash> gOpen;
+std::weak_ptr<splash> gOpenSplash;
 
 // The backdrop's size: the logo's and its mask's, so they show at their own
 // size.
-constexpr int BackdropWidth = 581;
-constexpr int BackdropHeight = 158;
+constexpr int SplashBackdropWidth = 581;
+constexpr int SplashBackdropHeight = 158;
 
 void SetUpTask(ui::StaticText& t, const char* text)
 {
@@ -46,7 +46,7 @@ splash::splash() : ui::Window("splash")
     AddMenuHandlers();
 }
 
-std::shared_ptr<splash> splash::Instance() { return ui::OpenOrNewWindow(gOpen); }
+std::shared_ptr<splash> splash::Instance() { return ui::OpenOrNewWindow(gOpenSplash); }
 
 void splash::Layout()
 {
@@ -96,7 +96,7 @@ void splash::_CreateControls0()
 void splash::Canvas1_Open()
 {
     // Without the logo the window simply has no backdrop.
-    if (std::shared_ptr<ui::Picture> backdrop = LogoBackdrop(BackdropWidth, BackdropHeight))
+    if (std::shared_ptr<ui::Picture> backdrop = LogoBackdrop(SplashBackdropWidth, SplashBackdropHeight))
         Find<ui::Canvas>("Canvas1").SetBackdrop(std::move(backdrop));
 }
 

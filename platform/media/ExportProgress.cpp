@@ -7,12 +7,12 @@
 namespace media {
 
 namespace {
-constexpr double kEps = 1e-6;
+constexpr double kShortestTotal = 1e-6;
 constexpr int kPacketsPerYield = 8;
 } // namespace
 
 ExportProgress::ExportProgress(ExportObserver& observer, double total, bool video, bool sound)
-    : observer_(observer), total_(std::max(total, kEps)), video_(video), sound_(sound)
+    : observer_(observer), total_(std::max(total, kShortestTotal)), video_(video), sound_(sound)
 {
 }
 

@@ -13,7 +13,7 @@ extern "C" {
 namespace media {
 
 namespace {
-constexpr double kEps = 1e-6;
+constexpr double kTimeEps = 1e-6;
 
 // A frame of `samples` samples in the encoder's format, its buffers owned
 // by the frame.
@@ -94,7 +94,7 @@ ExportStatus SoundWriter::Begin(const PlannedSegment& segment, const AVStream& i
         primeFrom_ = start_;
         for (size_t n = 0; n < packets.size(); ++n) {
             const double t = index.Seconds(index.audio, packets[n].pts);
-            if (t + packets[n].duration * av_q2d(index.audio.timeBase) > start_ + kEps) {
+            if (t + packets[n].duration * av_q2d(index.audio.timeBase) > start_ + kTimeEps) {
                 primeFrom_ = index.Seconds(index.audio, packets[n > 0 ? n - 1 : 0].pts);
                 break;
             }
@@ -181,7 +181,7 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
     const bool discarded = packet->flags & AV_PKT_FLAG_DISCARD;
     int64_t position = copyPosition_;
     if (cut.exactStart) {
-        if (time < primeFrom_ - kEps)
+        if (time < primeFrom_ - kTimeEps)
             return ExportError::kNone;
         const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         position = av_rescale_q(pts, audio.timeBase, to) -
@@ -190,7 +190,7 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
         return ExportError::kNone; // not part of the source's sound
     }
     const double placed = position * av_q2d(to); // where this packet lands
-    if (cut.exactEnd ? placed >= end - kEps : placed >= end - length / 2)
+    if (cut.exactEnd ? placed >= end - kTimeEps : placed >= end - length / 2)
         return End();
     if (!cut.exactStart && (time - start_) + length / 2 < placed - segment_->offset)
         return ExportError::kNone; // earlier than the output has reached
@@ -236,7 +236,7 @@ ExportStatus SoundWriter::FilterFrame(AVFrame* frame, double time)
         return ExportError::kNone;
     const double rateIn = frame->sample_rate;
     const double frameEnd = time + frame->nb_samples / rateIn;
-    if (frameEnd <= start_ + kEps)
+    if (frameEnd <= start_ + kTimeEps)
         return ExportError::kNone;
     const AVCodecContext* out = encoding_.encoder.get();
     const double expected = started_ ? soundEnd_ : start_;

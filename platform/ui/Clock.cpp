@@ -19,7 +19,7 @@ public:
     }
 };
 
-Clock* current = nullptr;
+Clock* currentClock = nullptr;
 
 } // namespace
 
@@ -36,9 +36,9 @@ Clock& RealClock()
     return real;
 }
 
-Clock& CurrentClock() { return current ? *current : RealClock(); }
+Clock& CurrentClock() { return currentClock ? *currentClock : RealClock(); }
 
-void SetClock(Clock* c) { current = c; }
+void SetClock(Clock* c) { currentClock = c; }
 
 std::int32_t Ticks() { return CurrentClock().Ticks(); }
 

@@ -21,7 +21,7 @@ public:
     void Beep() override { QApplication::beep(); }
 };
 
-Desktop* current = nullptr;
+Desktop* currentDesktop = nullptr;
 
 } // namespace
 
@@ -31,9 +31,9 @@ Desktop& RealDesktop()
     return real;
 }
 
-Desktop& CurrentDesktop() { return current ? *current : RealDesktop(); }
+Desktop& CurrentDesktop() { return currentDesktop ? *currentDesktop : RealDesktop(); }
 
-void SetDesktop(Desktop* d) { current = d; }
+void SetDesktop(Desktop* d) { currentDesktop = d; }
 
 bool ShowURL(const std::string& url)
 {

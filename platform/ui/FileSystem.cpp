@@ -150,7 +150,7 @@ public:
     }
 };
 
-FileSystem* current = nullptr;
+FileSystem* currentFileSystem = nullptr;
 
 } // namespace
 
@@ -160,8 +160,8 @@ FileSystem& RealFileSystem()
     return real;
 }
 
-FileSystem& CurrentFileSystem() { return current ? *current : RealFileSystem(); }
+FileSystem& CurrentFileSystem() { return currentFileSystem ? *currentFileSystem : RealFileSystem(); }
 
-void SetFileSystem(FileSystem* fs) { current = fs; }
+void SetFileSystem(FileSystem* fs) { currentFileSystem = fs; }
 
 } // namespace ui

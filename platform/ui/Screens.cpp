@@ -23,7 +23,7 @@ public:
     }
 };
 
-Screens* current = nullptr;
+Screens* currentScreens = nullptr;
 
 // The length of the overlap of [a, a + la) and [b, b + lb); 64-bit, so
 // positions near the ends of the int range cannot overflow.
@@ -43,9 +43,9 @@ Screens& RealScreens()
     return real;
 }
 
-Screens& CurrentScreens() { return current ? *current : RealScreens(); }
+Screens& CurrentScreens() { return currentScreens ? *currentScreens : RealScreens(); }
 
-void SetScreens(Screens* s) { current = s; }
+void SetScreens(Screens* s) { currentScreens = s; }
 
 bool Reachable(const Rect& titleBar, const std::vector<Rect>& areas)
 {

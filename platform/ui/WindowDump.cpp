@@ -13,15 +13,15 @@
 namespace ui {
 
 namespace {
-QString Q(const std::string& s) { return QString::fromStdString(s); }
+QString ToQ(const std::string& s) { return QString::fromStdString(s); }
 }  // namespace
 
 std::string WindowDump::Line(const Window& window, const std::string& event)
 {
     QJsonObject o;
-    o["event"] = Q(event);
-    o["window"] = Q(window.ClassName());
-    o["title"] = Q(window.Title());
+    o["event"] = ToQ(event);
+    o["window"] = ToQ(window.ClassName());
+    o["title"] = ToQ(window.Title());
     o["left"] = window.Left();
     o["top"] = window.Top();
     o["width"] = window.Width();
@@ -35,14 +35,14 @@ std::string WindowDump::Line(const Window& window, const std::string& event)
         ControlState state;
         c->Describe(state);
         QJsonObject j;
-        j["name"] = Q(c->Name());
-        j["class"] = Q(c->ClassName());
-        j["parent"] = c->Parent() ? QJsonValue(Q(c->Parent()->Name())) : QJsonValue();
+        j["name"] = ToQ(c->Name());
+        j["class"] = ToQ(c->ClassName());
+        j["parent"] = c->Parent() ? QJsonValue(ToQ(c->Parent()->Name())) : QJsonValue();
         j["left"] = c->Left();
         j["top"] = c->Top();
         j["width"] = c->Width();
         j["height"] = c->Height();
-        j["text"] = Q(state.text);
+        j["text"] = ToQ(state.text);
         j["enabled"] = c->Enabled();
         j["visible"] = c->Shown();
         if (const bool* b = std::get_if<bool>(&state.value))
@@ -50,14 +50,14 @@ std::string WindowDump::Line(const Window& window, const std::string& event)
         else if (const int* i = std::get_if<int>(&state.value))
             j["value"] = *i;
         else if (const std::string* s = std::get_if<std::string>(&state.value))
-            j["value"] = Q(*s);
+            j["value"] = ToQ(*s);
         else
             j["value"] = QJsonValue();
         j["listIndex"] = state.listIndex ? QJsonValue(*state.listIndex) : QJsonValue();
         if (state.rows) {
             QJsonArray rows;
             for (const auto& r : *state.rows)
-                rows.append(Q(r));
+                rows.append(ToQ(r));
             j["rows"] = rows;
         } else {
             j["rows"] = QJsonValue();

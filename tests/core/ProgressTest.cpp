@@ -96,11 +96,11 @@ TEST(Progress, SheetSettingsAndControls)
     EXPECT_EQ(p.GetFrame(), ui::Window::Frame::Sheet);
     EXPECT_FALSE(p.Resizable());
 
-    struct Expected {
+    struct Place {
         const char* name;
         int left, top, width, height;
     };
-    const Expected places[] = {
+    const Place places[] = {
         {"elapsedText", 20, 69, 193, 20},
         {"remainingText", 335, 69, 115, 20},
         {"splitBar", 20, 46, 430, 20},

@@ -2,7 +2,9 @@
 // generated movies and an open split window.
 #pragma once
 
+#include "platform/ui/EditField.h"
 #include "platform/ui/PushButton.h"
+#include "split/TimelineCanvas.h"
 #include "split/splitClip.h"
 #include "support/TestMovies.h"
 #include "support/WindowTestBase.h"
@@ -11,6 +13,17 @@
 #include <string>
 
 namespace splittest {
+
+// The window's controls as the tests read and type into them.
+inline std::string Text(splitClip& w, const char* name)
+{
+    ui::ControlState s;
+    w.Find(name)->Describe(s);
+    return s.text;
+}
+inline bool Enabled(splitClip& w, const char* name) { return w.Find(name)->Enabled(); }
+inline void Type(splitClip& w, const char* field, const std::string& text) { w.Find<ui::EditField>(field).SetText(text); }
+inline TimelineCanvas& Line(splitClip& w) { return w.Find<TimelineCanvas>("timeline"); }
 
 class SplitTest : public windowtest::WindowTestBase {
 protected:

@@ -25,18 +25,9 @@ constexpr const char* kMissingFormat = "Missing Format";
 // The text each row of the separator popup puts between root and number.
 const char* const kSeparators[] = {"", " ", "_", "-"};
 
-std::string Text(splitClip& w, const char* name)
-{
-    ui::ControlState s;
-    w.Find(name)->Describe(s);
-    return s.text;
-}
-bool Enabled(splitClip& w, const char* name) { return w.Find(name)->Enabled(); }
 bool On(splitClip& w, const char* box) { return w.Find<ui::CheckBox>(box).Value(); }
 int Row(splitClip& w, const char* popup) { return w.Find<ui::PopupMenu>(popup).ListIndex(); }
-void Type(splitClip& w, const char* field, const std::string& text) { w.Find<ui::EditField>(field).SetText(text); }
 void Push(splitClip& w, const char* button) { w.Find<ui::PushButton>(button).Push(); }
-TimelineCanvas& Line(splitClip& w) { return w.Find<TimelineCanvas>("timeline"); }
 
 class SplitSettingsTest : public SplitTest {
 protected:

@@ -33,17 +33,8 @@ const char* const kCannotOpen =
     "FFmpeg. Because of this, Corvantel cannot work with it.";
 const char* const kCannotWrite = "Could not create clip list file. Try saving in a different location.";
 
-std::string Text(splitClip& w, const char* name)
-{
-    ui::ControlState s;
-    w.Find(name)->Describe(s);
-    return s.text;
-}
-bool Enabled(splitClip& w, const char* name) { return w.Find(name)->Enabled(); }
 SmartPlayer& Player(splitClip& w) { return w.Find<SmartPlayer>("previewMovie"); }
-TimelineCanvas& Line(splitClip& w) { return w.Find<TimelineCanvas>("timeline"); }
 ClipListBox& Clips(splitClip& w) { return w.Find<ClipListBox>("clips"); }
-void Type(splitClip& w, const char* field, const std::string& text) { w.Find<ui::EditField>(field).SetText(text); }
 
 std::string ReadFile(const std::string& path)
 {

@@ -7,6 +7,7 @@
 #include "platform/media/MediaIndex.h"
 #include "platform/media/MovieExporter.h"
 #include "platform/ui/Application.h"
+#include "support/QuietExporter.h"
 #include "support/TestMovies.h"
 
 #include <QCoreApplication>
@@ -26,11 +27,6 @@ using namespace testmovies;
 namespace fs = std::filesystem;
 
 namespace {
-
-class QuietExporter : public MovieExporter {
-public:
-    QuietExporter() { SetYield([] {}); }
-};
 
 struct Exported {
     bool ok = false;

@@ -1,6 +1,7 @@
 #include "platform/media/EditableMovie.h"
 #include "platform/media/ExportComponent.h"
 #include "platform/media/MovieExporter.h"
+#include "support/QuietExporter.h"
 #include "support/TestMovies.h"
 
 #include <gtest/gtest.h>
@@ -24,11 +25,11 @@ namespace fs = std::filesystem;
 namespace {
 
 // The sources every export test cuts from, made once.
-struct Sources {
+struct SourceMovies {
     TempFolder folder;
     std::map<std::string, MovieSpec> specs;
 
-    Sources()
+    SourceMovies()
     {
         MovieSpec reordered = H264Aac(2.0);
         reordered.bFrames = true;
@@ -46,9 +47,9 @@ struct Sources {
     std::string Path(const std::string& name) const { return folder.File(name); }
 };
 
-Sources& Shared()
+SourceMovies& Shared()
 {
-    static Sources sources;
+    static SourceMovies sources;
     return sources;
 }
 
@@ -144,11 +145,6 @@ const ExportComponent& Component(const std::string& name)
         throw std::runtime_error("no component " + name);
     return *c;
 }
-
-class QuietExporter : public MovieExporter {
-public:
-    QuietExporter() { SetYield([] {}); }
-};
 
 TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
 {

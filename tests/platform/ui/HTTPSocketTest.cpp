@@ -69,16 +69,16 @@ private:
     qint64 size_;
 };
 
-struct Outcome {
+struct LimitedFetch {
     bool error = false;
     std::optional<std::size_t> page;  // the body's size when a page arrived
 };
 
-Outcome Fetch(const std::string& url, int timeLimitMs = ui::HTTPSocket::kTimeLimitMs)
+LimitedFetch FetchWithin(const std::string& url, int timeLimitMs = ui::HTTPSocket::kTimeLimitMs)
 {
     ui::HTTPSocket socket;
     socket.SetLimits(timeLimitMs, ui::HTTPSocket::kSizeLimit);
-    Outcome outcome;
+    LimitedFetch outcome;
     socket.Error = [&](const std::string&) { outcome.error = true; };
     socket.PageReceived = [&](const std::string&, int, const ui::InternetHeaders&, const std::string& content) {
         outcome.page = content.size();
@@ -91,17 +91,17 @@ Outcome Fetch(const std::string& url, int timeLimitMs = ui::HTTPSocket::kTimeLim
 TEST(HTTPSocket, AReplyPastSixtyFourKilobytesFailsLikeABrokenConnection)
 {
     Server exact(Server::Way::Body, 64 * 1024);
-    Outcome o = Fetch(exact.Url());
+    LimitedFetch o = FetchWithin(exact.Url());
     EXPECT_FALSE(o.error);
     EXPECT_EQ(o.page, std::optional<std::size_t>(64 * 1024));
 
     Server over(Server::Way::Body, 64 * 1024 + 1);
-    o = Fetch(over.Url());
+    o = FetchWithin(over.Url());
     EXPECT_TRUE(o.error);
     EXPECT_FALSE(o.page);
 
     Server endless(Server::Way::Endless);
-    o = Fetch(endless.Url());
+    o = FetchWithin(endless.Url());
     EXPECT_TRUE(o.error);
     EXPECT_FALSE(o.page);
 }
@@ -112,7 +112,7 @@ TEST(HTTPSocket, AReplyNotCompleteInTimeFailsEvenWhileBytesKeepComing)
     // byte, so a trickle ends as surely as silence.
     for (Server::Way way : {Server::Way::Trickle, Server::Way::Silent}) {
         Server server(way);
-        const Outcome o = Fetch(server.Url(), 400);
+        const LimitedFetch o = FetchWithin(server.Url(), 400);
         EXPECT_TRUE(o.error);
         EXPECT_FALSE(o.page);
     }
