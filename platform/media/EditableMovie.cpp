@@ -130,6 +130,24 @@ std::optional<RgbaImage> EditableMovie::Picture()
     return std::nullopt;
 }
 
+double EditableMovie::FrameStartAt(double seconds) const
+{
+    if (!Edited())
+        return Movie::FrameStartAt(seconds);
+    // In the segment that Picture shows at that time; a frame that starts
+    // before its segment is shown from the segment's start.
+    double offset = 0;
+    for (size_t i = 0; i < segments_.size(); ++i) {
+        const MovieSegment& s = segments_[i];
+        if (seconds < offset + s.length || i + 1 == segments_.size()) {
+            const double inside = std::clamp(seconds - offset, 0.0, s.length);
+            return offset + std::max(0.0, media::FrameStartAt(*s.source, s.start + inside) - s.start);
+        }
+        offset += s.length;
+    }
+    return seconds;
+}
+
 int64_t EditableMovie::TimeScale() const
 {
     if (!Edited())

@@ -35,6 +35,7 @@ public:
     bool HasVideo() const override;
     bool HasAudio() const override;
     std::optional<RgbaImage> Picture() override;
+    double FrameStartAt(double seconds) const override;
     int64_t TimeScale() const override;
     int64_t DataSize(int64_t start, int64_t duration) const override;
     bool NextKeyFrame(int64_t& time, int64_t& duration) const override;

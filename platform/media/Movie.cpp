@@ -207,6 +207,11 @@ bool Movie::NextKeyFrame(int64_t& time, int64_t& duration) const
     return true;
 }
 
+double Movie::FrameStartAt(double seconds) const
+{
+    return index_ ? media::FrameStartAt(*index_, seconds) : seconds;
+}
+
 std::vector<double> Movie::KeyFrameTimes() const
 {
     std::vector<double> times;
@@ -261,6 +266,19 @@ FrameSpan SnapToFrames(const MediaIndex& source, double start, double end)
         return t - below <= above - t + 1e-9 ? below : above;
     };
     return {snap(start), snap(end)};
+}
+
+double FrameStartAt(const MediaIndex& source, double seconds)
+{
+    const IndexedStream& video = source.video;
+    const int64_t shown = source.VideoFrameAt(seconds);
+    if (shown < 0)
+        return seconds;
+    const IndexedPacket& last = video.packets[video.byPts.back()];
+    if (seconds >= source.Seconds(video, last.pts + last.duration))
+        return seconds;
+    const double start = source.Seconds(video, video.packets[size_t(shown)].pts);
+    return start <= seconds + source.Slack(video) ? start : seconds;
 }
 
 } // namespace media

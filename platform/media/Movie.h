@@ -59,6 +59,12 @@ struct FrameSpan {
 };
 FrameSpan SnapToFrames(const MediaIndex& source, double start, double end);
 
+// The start of the video frame shown at `seconds` of the source: the last
+// frame that starts at or before it, as MediaIndex::VideoFrameAt finds it.
+// `seconds` itself where no frame is shown: without video, before the
+// first frame, or past the end of the picture while the sound goes on.
+double FrameStartAt(const MediaIndex& source, double seconds);
+
 class Movie {
 public:
     explicit Movie(std::shared_ptr<const MediaIndex> index, std::string path);
@@ -85,6 +91,10 @@ public:
     // frame), upright at MovieWidth() x MovieHeight(). Empty without picture or
     // when the file can no longer be decoded.
     virtual std::optional<RgbaImage> Picture();
+
+    // The start of the frame shown at `seconds` (see the function of that
+    // name); `seconds` for a movie without picture.
+    virtual double FrameStartAt(double seconds) const;
 
     // Time-scale units per second (see above) and the duration in them.
     virtual int64_t TimeScale() const;

@@ -39,7 +39,8 @@ public:
     // exact one when the pointer rests.
     void Scrub(double seconds);
     // The time of the picture on the screen: while playing, of the picture
-    // shown rather than of the clock; otherwise Position().
+    // shown rather than of the clock; stopped, the start of the frame at
+    // Position().
     double ShownTime() const;
     double Duration() const;
 

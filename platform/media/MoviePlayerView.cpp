@@ -168,6 +168,10 @@ double MoviePlayerView::shownTime() const
 {
     if (playing_ && shown_ && !shown_->interim && shownSerial_ == queue_.serial())
         return std::clamp(shown_->time, 0.0, duration_);
+    // Stopped, the picture is the frame at the position (or soon will be),
+    // which started at or before it.
+    if (!playing_ && movie_)
+        return std::clamp(movie_->FrameStartAt(position_), 0.0, duration_);
     return position();
 }
 

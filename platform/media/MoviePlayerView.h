@@ -50,7 +50,8 @@ public:
     void scrubTo(double seconds);
     // The time of the picture on the screen while playing (the clock runs
     // on between pictures and ahead of a decoder that falls behind);
-    // otherwise the position.
+    // stopped, the start of the frame at the position, which a position
+    // between two frame starts does not fall on.
     double shownTime() const;
 
     // Plays from the position (from the start when at the end) until stop()

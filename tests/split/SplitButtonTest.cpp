@@ -109,12 +109,17 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
         Mode mode;
         bool atKeyFrames;
         std::vector<std::vector<int>> frames; // first and last frame of each file
+        std::vector<std::pair<double, double>> clips = {};
     } cases[] = {
         {"1 s segments", Mode::Length, false, {{0, 24}, {25, 49}, {50, 74}}},
         // The cuts at 1 s and 2 s move on to the key frames 36 and 60.
         {"1 s segments at key frames", Mode::Length, true, {{0, 35}, {36, 59}, {60, 74}}},
         {"3 equal segments", Mode::Segments, false, {{0, 24}, {25, 49}, {50, 74}}},
-        {"clips 0.4-1.2 s and 2-2.8 s", Mode::Clips, false, {{10, 29}, {50, 69}}},
+        {"clips 0.4-1.2 s and 2-2.8 s", Mode::Clips, false, {{10, 29}, {50, 69}}, {{0.4, 1.2}, {2.0, 2.8}}},
+        // Marked where the pointer left the player, between frame starts:
+        // each clip runs from the frame on the screen at its start mark to
+        // the one before the frame on the screen at its end mark.
+        {"clips marked between frame starts", Mode::Clips, false, {{10, 28}, {50, 68}}, {{0.43, 1.19}, {2.01, 2.79}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -123,10 +128,8 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
         auto w = OpenWithMovie();
         if (c.mode == Mode::Segments)
             w->Find<ui::RadioButton>("RadioButton2").SetValue(true);
-        if (c.mode == Mode::Clips) {
-            MarkClip(*w, 0.4, 1.2);
-            MarkClip(*w, 2.0, 2.8);
-        }
+        for (const auto& [start, end] : c.clips)
+            MarkClip(*w, start, end);
         w->Find<ui::CheckBox>("splitAtKey").SetValue(c.atKeyFrames);
         Split(*w);
         ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();

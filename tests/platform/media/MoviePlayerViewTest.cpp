@@ -233,7 +233,7 @@ TEST_F(MoviePlayerViewTest, TheShownTimeIsThePicturesWhileTheClockRunsAhead)
     media::MoviePlayerView view;
     load(view, "video.mp4");
     view.setPosition(0.1);
-    EXPECT_DOUBLE_EQ(view.shownTime(), 0.1);  // stopped: the position
+    EXPECT_NEAR(view.shownTime(), 0.08, 1e-9);  // stopped: the start of the frame at the position
     EXPECT_SHOWS(view, 2);  // before playing, or the clock waits for it
     view.play();
     time.advance(0.32);
@@ -243,7 +243,8 @@ TEST_F(MoviePlayerViewTest, TheShownTimeIsThePicturesWhileTheClockRunsAhead)
     EXPECT_NEAR(view.position(), 0.82, 1e-9);
     EXPECT_NEAR(view.shownTime(), 0.40, 1e-9);
     view.stop();
-    EXPECT_NEAR(view.shownTime(), 0.82, 1e-9);
+    EXPECT_NEAR(view.position(), 0.82, 1e-9);
+    EXPECT_NEAR(view.shownTime(), 0.80, 1e-9);
 }
 
 TEST_F(MoviePlayerViewTest, StopHoldsThePositionAndPlayResumesFromIt)

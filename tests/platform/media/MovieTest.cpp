@@ -127,6 +127,51 @@ TEST(Movie, PictureIsTheExactFrameAtThePosition)
     EXPECT_FALSE(OpenAsMovie(audio)->Picture());
 }
 
+// A position between two frame starts shows the earlier frame: that
+// frame's start is the time of what is on the screen.
+TEST(Movie, FrameStartIsTheStartOfTheFrameShown)
+{
+    TempFolder folder;
+    // Matroska counts milliseconds: frame 32 at 30 fps says 1.067 s and is
+    // shown from 32/30 s on.
+    MovieSpec mkv = VideoOnly(2.0);
+    mkv.container = "matroska";
+    mkv.fps = 30;
+    // Sound goes on after the last picture (1.6 s).
+    MovieSpec shortPicture = H264Aac(2.0);
+    shortPicture.editPacket = [](AVPacket& packet, bool video) { return !video || packet.pts < 40; };
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(2.0)));
+    ASSERT_TRUE(MakeMovie(folder.File("m.mkv"), mkv));
+    ASSERT_TRUE(MakeMovie(folder.File("p.mp4"), shortPicture));
+    ASSERT_TRUE(MakeMovie(folder.File("s.m4a"), AudioOnly(1.0)));
+    const struct {
+        const char* file;
+        double at, start;
+    } cases[] = {
+        {"a.mp4", 0, 0},          {"a.mp4", 0.1, 0.08},        {"a.mp4", 0.119, 0.08},
+        {"a.mp4", 0.12, 0.12},    {"a.mp4", 1.99, 1.96},       {"m.mkv", 32.0 / 30, 1.067},
+        {"m.mkv", 1.08, 1.067},   {"p.mp4", 1.59, 1.56},       {"p.mp4", 1.8, 1.8},
+        {"s.m4a", 0.33, 0.33},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " at " + std::to_string(c.at));
+        auto movie = OpenAsMovie(folder.File(c.file));
+        ASSERT_TRUE(movie);
+        EXPECT_NEAR(movie->FrameStartAt(c.at), c.start, 1e-9);
+    }
+
+    // An edited movie: 0.52-0.92 s, then 0.2-0.6 s of a.mp4. A frame that
+    // starts before its segment is shown from the segment's start.
+    auto a = OpenAsMovie(folder.File("a.mp4"));
+    auto edited = CreateMovie(folder.File("edit.mov"));
+    ASSERT_TRUE(edited->AppendMovieSegment(*a, 0.52, 0.4));
+    ASSERT_TRUE(edited->AppendMovieSegment(*a, 0.2, 0.4));
+    EXPECT_NEAR(edited->FrameStartAt(0.01), 0, 1e-9);
+    EXPECT_NEAR(edited->FrameStartAt(0.45), 0.44, 1e-9);
+    EXPECT_NEAR(edited->FrameStartAt(0.41), 0.4, 1e-9);
+    EXPECT_NEAR(edited->FrameStartAt(0.55), 0.52, 1e-9);
+}
+
 TEST(Movie, DisplaySizeHonoursThePixelShape)
 {
     TempFolder folder;
