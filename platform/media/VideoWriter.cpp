@@ -2,6 +2,7 @@
 
 #include "platform/media/DecoderSetup.h"
 #include "platform/media/H264Bitstream.h"
+#include "platform/media/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -109,18 +110,23 @@ ExportStatus VideoWriter::AddStream(const ExportComponent& component, const Expo
     stream_->sample_aspect_ratio = c->sample_aspect_ratio;
     if (!fitter_.Open(c->width, c->height, c->pix_fmt, c->sample_aspect_ratio))
         return ExportError::kFormatRejected;
-    // Segments end on frame starts as the first source's clock has them,
-    // up to half a tick off each (Matroska's milliseconds at 29.97 fps):
-    // an output frame that starts within a tick of the end is the next
-    // segment's, never one more of this one.
+    // Segment ends that lie half an output frame from a frame start, as
+    // the first source's clock has them, are up to half a tick off
+    // (Matroska's milliseconds): one within a tick of the middle of an
+    // output frame gives that frame to the next segment, as an exact one
+    // does.
     const double rate = av_q2d(encoding_.frameRate);
     slotSlack_ = std::max(1e-4, std::min(av_q2d(first.video.timeBase) * rate, 0.25));
     return ExportError::kNone;
 }
 
+// Output frame k belongs to the segment that holds its middle, (k + 1/2) /
+// rate: the slots of [a, b) are [SlotAt(a), SlotAt(b)). Rounding to the
+// nearest frame as FFmpeg's fps filter does, a movie whose picture starts
+// or ends a little off the frame grid gets as many frames as it holds.
 int64_t VideoWriter::SlotAt(double seconds) const
 {
-    return int64_t(std::ceil(seconds * av_q2d(encoding_.frameRate) - slotSlack_));
+    return CeilToInt64(seconds * av_q2d(encoding_.frameRate) - 0.5 - slotSlack_);
 }
 
 ExportStatus VideoWriter::Blank(const PlannedSegment& segment)
@@ -382,19 +388,25 @@ ExportStatus VideoWriter::DecodePacket(const AVPacket* packet)
     }
 }
 
-// transcode.c's filter step: the output's frame slots whose source time
-// comes before this frame show the frame held so far.
+// transcode.c's filter step, as FFmpeg's fps filter rounds: an output
+// frame shows the source frame nearest to its time, the last one that
+// starts before its middle (a frame on the middle, up to the source clock's
+// slack, is the next output frame's). So the output frames whose middle
+// comes before this frame show the frame held so far; one from before the
+// segment's start (decoded from the key frame on) is never shown.
 ExportStatus VideoWriter::FilterFrame(FramePtr frame)
 {
     const MediaIndex& index = *segment_->source;
+    const double slack = index.Slack(index.video);
+    const double rate = av_q2d(encoding_.frameRate);
     const int64_t pts = frame->best_effort_timestamp;
-    const double t =
-        pts == AV_NOPTS_VALUE ? heldTime_ + 1.0 / av_q2d(index.frameRate) : index.Seconds(index.video, pts);
+    const double t = pts == AV_NOPTS_VALUE ? heldTime_ + 1.0 / av_q2d(index.frameRate) : index.Seconds(index.video, pts);
+    const bool heldShown = held_ && heldTime_ + slack >= segment_->start;
     while (nextSlot_ < endSlot_) {
-        const double u = segment_->start + (double(nextSlot_) / av_q2d(encoding_.frameRate) - segment_->offset);
-        if (u + index.Slack(index.video) >= t)
+        const double middle = segment_->start + ((double(nextSlot_) + 0.5) / rate - segment_->offset);
+        if (t + slack < middle)
             break;
-        if (ExportStatus s = EncodeFrame(held_ ? held_.get() : frame.get(), nextSlot_++); !s.Ok())
+        if (ExportStatus s = EncodeFrame(heldShown ? held_.get() : frame.get(), nextSlot_++); !s.Ok())
             return s;
     }
     held_ = std::move(frame);

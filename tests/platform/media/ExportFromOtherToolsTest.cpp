@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <numeric>
 #include <thread>
 
 using namespace media;
@@ -151,6 +152,38 @@ TEST(ExportFromOtherTools, MatroskaBFramesOnAMillisecondClock)
         if (whole && c.video == E && frames.size() > 2 && frames.back() == c.last && frames[frames.size() - 2] == c.last)
             frames.pop_back();
         EXPECT_EQ(Repeats(frames, c.first, c.last), "");
+    }
+}
+
+// WebM as encoders write it: Opus starts 6.5 ms before the first picture
+// (its pre-skip), every time is on a millisecond clock and the last
+// picture has no length of its own. An encoded whole movie holds each
+// frame of the source once and in order: each output frame shows the
+// source frame nearest to its time, as FFmpeg's fps filter does.
+TEST(ExportFromOtherTools, AnEncodedWebmHoldsEachFrameOnce)
+{
+    TempFolder folder;
+    ExportSettings encode;
+    encode.videoPassThrough = false;
+    for (int fps : {25, 30}) {
+        MovieSpec spec = Vp9Opus(1.0);
+        spec.fps = fps;
+        const std::string source = folder.File("vp9-" + std::to_string(fps) + ".webm");
+        ASSERT_TRUE(MakeMovie(source, spec));
+        for (const char* format : {"QuickTime Movie", "MPEG-4", "AVI"}) {
+            SCOPED_TRACE(std::string(format) + " at " + std::to_string(fps) + " fps");
+            const ExportComponent* component = FindExportComponentByName(format);
+            ASSERT_TRUE(component);
+            const std::string target = folder.File("out" + std::to_string(fps) + "." + component->extension);
+            const Exported exported = ExportPieces(format, {{source, 0.0, -1.0}}, target, encode);
+            ASSERT_TRUE(exported.ok) << "error " << exported.error;
+            EXPECT_EQ(exported.video, StreamAction::Encode);
+            const DecodedMovie result = DecodeMovie(target);
+            EXPECT_EQ(result.errors, 0);
+            std::vector<int> each(static_cast<size_t>(fps));
+            std::iota(each.begin(), each.end(), 0);
+            EXPECT_EQ(result.frames, each);
+        }
     }
 }
 

@@ -87,8 +87,9 @@ std::pair<double, double> SpanOf(const Piece& p)
     return {Snapped(p.start, spec.fps), end >= spec.seconds ? spec.seconds : Snapped(end, spec.fps)};
 }
 
-// Frame numbers an export must show. Encoded: output frame n shows the
-// source frame at the segment's start plus n frame times of the output
+// Frame numbers an export must show. Encoded, as FFmpeg's fps filter
+// rounds: output frame n belongs to the segment that holds its middle and
+// shows the segment's last source frame that starts before that middle
 // (sources without picture give black, which reads as 0). Copied: each
 // segment's frames that start inside it.
 std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bool copied,
@@ -113,11 +114,13 @@ std::vector<int> ExpectedFrames(const std::vector<Piece>& pieces, int outFps, bo
             offset += length;
             continue;
         }
-        const int64_t first = int64_t(std::ceil(offset * outFps - 1e-4));
-        const int64_t last = int64_t(std::ceil((offset + length) * outFps - 1e-4));
+        const int64_t first = int64_t(std::ceil(offset * outFps - 0.5 - 1e-4));
+        const int64_t last = int64_t(std::ceil((offset + length) * outFps - 0.5 - 1e-4));
+        const int startFrame = int(std::lround(start * spec.fps));
         for (int64_t n = first; n < last; ++n) {
-            const double u = start + (double(n) / outFps - offset);
-            frames.push_back(spec.videoEncoder.empty() ? 0 : spec.firstFrame + int(std::floor(u * spec.fps + 1e-6)));
+            const double middle = start + ((double(n) + 0.5) / outFps - offset);
+            const int shown = std::max(startFrame, int(std::ceil(middle * spec.fps - 1e-6)) - 1);
+            frames.push_back(spec.videoEncoder.empty() ? 0 : spec.firstFrame + shown);
         }
         if (withSound && frames.size() > withSound->size()) {
             withSound->push_back(false);
@@ -595,7 +598,9 @@ TEST(MovieExporter, SpecialFormatsShapeTheirOutput)
         EXPECT_EQ(small.height, 60);
         EXPECT_EQ(small.sampleRate, 22050);
         EXPECT_EQ(small.channels, 1);
-        EXPECT_EQ(small.frames, (std::vector<int>{0, 2, 5, 7, 10, 12, 15, 17, 20, 22}));
+        // As FFmpeg's fps filter picks them: the last frame before each
+        // output frame's middle.
+        EXPECT_EQ(small.frames, (std::vector<int>{1, 3, 6, 8, 11, 13, 16, 18, 21, 23}));
     }
 }
 
