@@ -4,6 +4,7 @@
 #include "platform/media/EditableMovie.h"
 #include "platform/media/ExportComponent.h"
 #include "platform/media/ExportStop.h"
+#include "platform/media/LibavPtr.h"
 #include "platform/media/MediaIndex.h"
 #include "platform/media/MovieExporter.h"
 #include "platform/ui/Application.h"
@@ -183,6 +184,95 @@ TEST(ExportFromOtherTools, AnEncodedWebmHoldsEachFrameOnce)
             std::vector<int> each(static_cast<size_t>(fps));
             std::iota(each.begin(), each.end(), 0);
             EXPECT_EQ(result.frames, each);
+        }
+    }
+}
+
+// Cuts the file off in the middle of the last packet of the stream of
+// that type, which lies at the file's end or near it.
+bool CutInLastPacket(const std::string& path, AVMediaType type)
+{
+    int64_t start = -1, end = -1;
+    {
+        InputContextPtr input = OpenMovieFile(path);
+        const int stream = input ? av_find_best_stream(input.get(), type, -1, -1, nullptr, 0) : -1;
+        PacketPtr packet = MakePacket();
+        while (stream >= 0 && av_read_frame(input.get(), packet.get()) >= 0) {
+            if (packet->stream_index == stream && packet->pos > start) {
+                start = packet->pos;
+                end = packet->pos + packet->size;
+            }
+            av_packet_unref(packet.get());
+        }
+    }
+    if (start < 0 || end - start < 2)
+        return false;
+    fs::resize_file(path, std::uintmax_t(start + (end - start) / 2));
+    return true;
+}
+
+// A faststart MP4 cut off inside its last picture or sound packet, a few
+// hundred bytes before its end: exported whole, and fused after a movie
+// with 5.1 sound, what is whole goes through and the result decodes
+// without an error.
+TEST(ExportFromOtherTools, AMovieCutShortExportsWhatIsWhole)
+{
+    TempFolder folder;
+    MovieSpec surround = H264Aac(1.0);
+    surround.channels = 6;
+    surround.sampleRate = 48000;
+    surround.firstFrame = 100;
+    const std::string first = folder.File("surround.mp4");
+    ASSERT_TRUE(MakeMovie(first, surround));
+    ExportSettings encode;
+    encode.videoPassThrough = false;
+    struct Case {
+        const char* format;
+        ExportSettings settings;
+        bool fused;
+    };
+    const std::vector<Case> cases = {
+        {"QuickTime Movie", {}, false}, {"MPEG-4", {}, false}, {"AVI", {}, false}, {"MPEG-4", encode, false},
+        {"QuickTime Movie", {}, true},  {"MPEG-4", {}, true},  {"AVI", {}, true},  {"QuickTime Movie", encode, true},
+    };
+    int number = 0;
+    for (const AVMediaType cutIn : {AVMEDIA_TYPE_VIDEO, AVMEDIA_TYPE_AUDIO}) {
+        MovieSpec spec = H264Aac(2.0);
+        spec.movFlags = "+faststart";
+        spec.gop = 7; // the last picture (frame 49) is a key frame of some size
+        const std::string cut = folder.File("cut" + std::to_string(number) + ".mp4");
+        ASSERT_TRUE(MakeMovie(cut, spec));
+        ASSERT_TRUE(CutInLastPacket(cut, cutIn));
+        auto index = BuildMediaIndex(cut);
+        ASSERT_TRUE(index);
+        const int whole = int(index->video.byPts.size());
+        EXPECT_EQ(whole, cutIn == AVMEDIA_TYPE_VIDEO ? 49 : 50);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.format) + (c.settings.videoPassThrough ? "" : ", encoded") +
+                         (c.fused ? ", fused" : "") + (cutIn == AVMEDIA_TYPE_VIDEO ? ", picture cut" : ", sound cut"));
+            const ExportComponent* component = FindExportComponentByName(c.format);
+            ASSERT_TRUE(component);
+            const std::string target = folder.File("out" + std::to_string(number++) + "." + component->extension);
+            std::vector<std::tuple<std::string, double, double>> pieces = {{cut, 0.0, -1.0}};
+            std::vector<int> expected(static_cast<size_t>(whole));
+            std::iota(expected.begin(), expected.end(), 0);
+            if (c.fused) {
+                pieces.insert(pieces.begin(), {first, 0.0, -1.0});
+                std::vector<int> leading(25);
+                std::iota(leading.begin(), leading.end(), 100);
+                expected.insert(expected.begin(), leading.begin(), leading.end());
+            }
+            const Exported exported = ExportPieces(c.format, pieces, target, c.settings);
+            ASSERT_TRUE(exported.ok) << "error " << exported.error;
+            const DecodedMovie result = DecodeMovie(target);
+            EXPECT_EQ(result.errors, 0);
+            // Each frame in order; an encoded piece may show its first frame
+            // twice (its picture starts a little after its sound).
+            std::vector<int> shown = result.frames;
+            shown.erase(std::unique(shown.begin(), shown.end()), shown.end());
+            EXPECT_EQ(shown, expected);
+            EXPECT_LE(result.frames.size(), expected.size() + pieces.size());
+            EXPECT_NEAR(result.audioDuration, result.videoDuration, 0.1);
         }
     }
 }
