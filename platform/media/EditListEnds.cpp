@@ -1,6 +1,7 @@
 #include "platform/media/EditListEnds.h"
 
 #include "platform/media/IsoBoxes.h"
+#include "platform/media/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
@@ -102,7 +103,7 @@ bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends)
             if (!elst || !elst->type)
                 return false;
             // Rounded down: a frame that starts at the end stays out.
-            const auto duration = SetTrackEnd(*elst, uint64_t(std::floor(wanted->seconds * scale + 1e-6)));
+            const auto duration = SetTrackEnd(*elst, FloorToUint64(wanted->seconds * scale + 1e-6));
             if (!duration)
                 return false;
             trackDuration.Set(*duration);

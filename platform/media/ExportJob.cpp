@@ -3,6 +3,7 @@
 #include "platform/media/EditListEnds.h"
 #include "platform/media/ExportOutput.h"
 #include "platform/media/KeyFrameProbe.h"
+#include "platform/media/Rounding.h"
 #include "platform/media/SegmentReader.h"
 #include "platform/media/SoundWriter.h"
 #include "platform/media/VideoWriter.h"
@@ -79,7 +80,7 @@ private:
             return;
         const double seconds = double(encoder->initial_padding) / encoder->sample_rate;
         const double tick = av_q2d(video_.Stream()->time_base);
-        const int64_t ticks = llround(seconds / tick);
+        const int64_t ticks = RoundToInt64(seconds / tick);
         if (std::abs(ticks * tick - seconds) < 0.001)
             video_.SetShift(ticks);
     }
@@ -149,7 +150,7 @@ private:
     {
         const MediaIndex& index = *segment.source;
         const IndexedStream& indexed = video ? index.video : index.audio;
-        int64_t target = llround((segment.sound.feedFrom + index.origin) / av_q2d(indexed.timeBase));
+        int64_t target = RoundToInt64((segment.sound.feedFrom + index.origin) / av_q2d(indexed.timeBase));
         if (video) {
             const IndexedPacket& first = index.video.packets[size_t(segment.video.firstPacket)];
             const int64_t key = std::min(first.dts, first.pts);

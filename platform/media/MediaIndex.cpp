@@ -66,6 +66,19 @@ struct StreamRules {
     int64_t unbelievable = 0;     // stream time base: kUnbelievableSeconds
 };
 
+int64_t UnbelievableTicks(AVRational timeBase)
+{
+    return std::max<int64_t>(1, av_rescale_q(kUnbelievableSeconds, AVRational{1, 1}, timeBase));
+}
+
+// Whether two times of a stream are a day or more apart; |a - b| in
+// unsigned arithmetic, where it cannot overflow.
+bool Far(int64_t a, int64_t b, int64_t unbelievable)
+{
+    const uint64_t distance = a > b ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a);
+    return distance >= uint64_t(unbelievable);
+}
+
 StreamRules RulesFor(const AVStream& stream, AVRational frameRate)
 {
     StreamRules rules;
@@ -76,7 +89,7 @@ StreamRules RulesFor(const AVStream& stream, AVRational frameRate)
     else if (par.sample_rate > 0)
         rules.fallbackDuration = av_rescale_q(par.frame_size > 0 ? par.frame_size : 1024, AVRational{1, par.sample_rate}, tb);
     rules.fallbackDuration = std::max<int64_t>(1, rules.fallbackDuration);
-    rules.unbelievable = std::max<int64_t>(1, av_rescale_q(kUnbelievableSeconds, AVRational{1, 1}, tb));
+    rules.unbelievable = UnbelievableTicks(tb);
     return rules;
 }
 
@@ -145,11 +158,7 @@ bool DropContradictedRuns(IndexedStream& indexed, const StreamRules& rules)
 {
     auto& packets = indexed.packets;
     const size_t before = packets.size();
-    auto far = [&](int64_t a, int64_t b) {
-        // |a - b| in unsigned arithmetic, where it cannot overflow.
-        const uint64_t distance = a > b ? uint64_t(a) - uint64_t(b) : uint64_t(b) - uint64_t(a);
-        return distance >= uint64_t(rules.unbelievable);
-    };
+    auto far = [&](int64_t a, int64_t b) { return Far(a, b, rules.unbelievable); };
     std::erase_if(packets, [&](const IndexedPacket& p) { return far(p.pts, p.dts); });
 
     struct Run {
@@ -511,6 +520,21 @@ int DisplayRotation(const AVStream& stream)
         return 0;
     const int quarters = RoundToInt(angle / 90.0) % 4;
     return (quarters + 4) % 4 * 90;
+}
+
+bool MediaIndex::Unbelievable(const IndexedStream& stream, const AVPacket& packet) const
+{
+    if (stream.byPts.empty() || stream.timeBase.num <= 0 || stream.timeBase.den <= 0)
+        return false;
+    const int64_t unbelievable = UnbelievableTicks(stream.timeBase);
+    auto far = [&](int64_t a, int64_t b) { return Far(a, b, unbelievable); };
+    const int64_t pts = packet.pts != AV_NOPTS_VALUE ? packet.pts : packet.dts;
+    if (pts == AV_NOPTS_VALUE)
+        return false;
+    if (packet.dts != AV_NOPTS_VALUE && far(pts, packet.dts))
+        return true;
+    const int64_t first = stream.packets[stream.byPts.front()].pts, last = stream.packets[stream.byPts.back()].pts;
+    return (pts < first && far(pts, first)) || (pts > last && far(pts, last));
 }
 
 bool IsCutOff(const AVPacket& packet, int64_t fileSize)

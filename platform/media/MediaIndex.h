@@ -75,6 +75,12 @@ struct MediaIndex {
     // of a frame), else a microsecond.
     double Slack(const IndexedStream& stream) const;
 
+    // Whether a packet read from the stream is one of those the index
+    // leaves out for times that cannot be believed (see IndexReading): shown
+    // a day or more before or after every listed packet, or a day or more
+    // from its own decode time. Every reader passes over such a packet.
+    bool Unbelievable(const IndexedStream& stream, const AVPacket& packet) const;
+
     // The video packet shown at a movie time: the last frame (presentation
     // order) whose time is at or before it, within the slack; the first
     // frame before the first time stamp. -1 without video.

@@ -81,7 +81,11 @@ ExportStatus SegmentReader::Read(AVPacket* packet, bool& end)
             failed_ = true;
             return ExportError::kSourceUnreadable;
         }
-        if ((packet->stream_index == video_ || packet->stream_index == sound_) && !IsCutOff(*packet, index_->fileSize))
+        // Only the packets the index lists: not one cut off, nor one whose
+        // times a damaged byte sent a day or more away.
+        const bool video = packet->stream_index == video_;
+        if ((video || packet->stream_index == sound_) && !IsCutOff(*packet, index_->fileSize) &&
+            !index_->Unbelievable(video ? index_->video : index_->audio, *packet))
             return ExportError::kNone;
         av_packet_unref(packet);
     }

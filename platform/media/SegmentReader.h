@@ -36,8 +36,8 @@ public:
     void Seek(int stream, int64_t timestamp);
 
     // The next packet of a read stream; the packet a file cut short ends
-    // in is passed over, as the index leaves it out. End of file: Ok with
-    // `end` set.
+    // in and those whose times cannot be believed are passed over, as the
+    // index leaves them out. End of file: Ok with `end` set.
     ExportStatus Read(AVPacket* packet, bool& end);
 
 private:

@@ -1,6 +1,7 @@
 #include "platform/media/SoundWriter.h"
 
 #include "platform/media/DecoderSetup.h"
+#include "platform/media/Rounding.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>
@@ -63,7 +64,8 @@ ExportStatus SoundWriter::AddStream(const ExportComponent& component, const Expo
 int64_t SoundWriter::SamplesIn(const PlannedSegment& segment, double lead) const
 {
     const int rate = encoding_.encoder->sample_rate;
-    return llround((segment.offset + segment.length + lead) * rate) - llround(segment.offset * rate);
+    return SubtractSaturated(RoundToInt64((segment.offset + segment.length + lead) * rate),
+                             RoundToInt64(segment.offset * rate));
 }
 
 ExportStatus SoundWriter::Silence(const PlannedSegment& segment)
@@ -184,8 +186,9 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
         if (time < primeFrom_ - kTimeEps)
             return ExportError::kNone;
         const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        position = av_rescale_q(pts, audio.timeBase, to) -
-                   llround((start_ + index.origin) / av_q2d(to)) + llround(segment_->offset / av_q2d(to));
+        position = AddSaturated(SubtractSaturated(av_rescale_q(pts, audio.timeBase, to),
+                                                  RoundToInt64((start_ + index.origin) / av_q2d(to))),
+                                RoundToInt64(segment_->offset / av_q2d(to)));
     } else if (discarded) {
         return ExportError::kNone; // not part of the source's sound
     }
@@ -242,9 +245,9 @@ ExportStatus SoundWriter::FilterFrame(AVFrame* frame, double time)
     const double expected = started_ ? soundEnd_ : start_;
     int64_t skip = 0;
     if (time < expected - 0.001)
-        skip = std::min<int64_t>(frame->nb_samples, llround((expected - time) * rateIn));
+        skip = std::min<int64_t>(frame->nb_samples, RoundToInt64((expected - time) * rateIn));
     else if (time > expected + 0.001)
-        if (ExportStatus s = AddSilence(llround((time - expected) * out->sample_rate)); !s.Ok())
+        if (ExportStatus s = AddSilence(RoundToInt64((time - expected) * out->sample_rate)); !s.Ok())
             return s;
     started_ = true;
     soundEnd_ = frameEnd;

@@ -227,8 +227,8 @@ ExportStatus VideoWriter::Packet(AVPacket* packet)
 int64_t VideoWriter::OutputTicks(int64_t sourcePts) const
 {
     const AVRational from = segment_->source->video.timeBase;
-    const int64_t offset = llround(segment_->offset / av_q2d(timeBase_));
-    return av_rescale_q(sourcePts - segment_->video.zeroPts, from, timeBase_) + offset;
+    const int64_t offset = RoundToInt64(segment_->offset / av_q2d(timeBase_));
+    return AddSaturated(av_rescale_q(SubtractSaturated(sourcePts, segment_->video.zeroPts), from, timeBase_), offset);
 }
 
 // Timestamps from the writer's ticks to the stream's, decode times kept

@@ -465,6 +465,29 @@ bool WriteFile(const std::string& path, const std::string& bytes)
     return bool(out);
 }
 
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::vector<size_t> FragmentTimeTopBytes(const std::string& bytes, uint32_t track)
+{
+    // Each fragment's header box ("tfhd": size, type, version and flags,
+    // track) comes before its decode-time box ("tfdt": size, type, version
+    // and flags, time).
+    std::vector<size_t> tops;
+    for (size_t at = bytes.find("tfhd"); at != std::string::npos && at + 12 <= bytes.size();
+         at = bytes.find("tfhd", at + 4)) {
+        const uint32_t id = uint32_t(uint8_t(bytes[at + 8])) << 24 | uint32_t(uint8_t(bytes[at + 9])) << 16 |
+                            uint32_t(uint8_t(bytes[at + 10])) << 8 | uint8_t(bytes[at + 11]);
+        const size_t time = bytes.find("tfdt", at);
+        if (id == track && time != std::string::npos && time + 16 <= bytes.size() && bytes[time + 4] == 1)
+            tops.push_back(time + 8);
+    }
+    return tops;
+}
+
 bool MakeDamagedFile(const std::string& path)
 {
     // An "ftyp" box, then a box header that claims more than the file holds,

@@ -61,6 +61,12 @@ MovieSpec Vp9Opus(double seconds = 2.0);   // WebM: VP9 + Opus at 48 kHz
 bool MakeDamagedFile(const std::string& path);
 // Writes the bytes as a file.
 bool WriteFile(const std::string& path, const std::string& bytes);
+// The whole file's bytes, empty when it cannot be read.
+std::string ReadFile(const std::string& path);
+// In a fragmented MP4's bytes, the top byte of each 64-bit decode time
+// ("tfdt" version 1) of the fragments of track `track`, in file order: a
+// one-byte change there sends a fragment days or years away.
+std::vector<size_t> FragmentTimeTopBytes(const std::string& bytes, uint32_t track);
 
 // What a movie file holds, decoded completely through libav (independent
 // of the media layer's own reader).

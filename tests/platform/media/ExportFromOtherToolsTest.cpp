@@ -277,6 +277,54 @@ TEST(ExportFromOtherTools, AMovieCutShortExportsWhatIsWhole)
     }
 }
 
+// A one-byte change in a fragment's decode time sends the fragment 5.6 x
+// 10^12 s away. Exported whole, copied or encoded, the movie gives no
+// more than its packets span (no filler to the far time), in a file of
+// about the source's size that decodes without an error.
+TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
+{
+    TempFolder folder;
+    MovieSpec spec = H264Aac(2.0);
+    spec.movFlags = "frag_keyframe+empty_moov";
+    const std::string made = folder.File("fragmented.mp4");
+    ASSERT_TRUE(MakeMovie(made, spec));
+    const std::string bytes = ReadFile(made);
+    const std::vector<size_t> pictures = FragmentTimeTopBytes(bytes, 1), sound = FragmentTimeTopBytes(bytes, 2);
+    ASSERT_GE(pictures.size(), 4u);
+    ASSERT_GE(sound.size(), 4u);
+
+    ExportSettings encode;
+    encode.videoPassThrough = false;
+    struct Case {
+        const char* format;
+        ExportSettings settings;
+    };
+    const std::vector<Case> cases = {{"QuickTime Movie", {}}, {"MPEG-4", encode}, {"AVI", {}}};
+    int number = 0;
+    for (const size_t damaged : {pictures[pictures.size() / 2], pictures.back(), sound[sound.size() / 2]}) {
+        std::string copy = bytes;
+        copy[damaged] = 1;
+        const std::string source = folder.File("damaged" + std::to_string(number) + ".mp4");
+        ASSERT_TRUE(WriteFile(source, copy));
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.format) + (c.settings.videoPassThrough ? "" : ", encoded") + ", byte " +
+                         std::to_string(damaged));
+            const ExportComponent* component = FindExportComponentByName(c.format);
+            ASSERT_TRUE(component);
+            const std::string target = folder.File("out" + std::to_string(number++) + "." + component->extension);
+            const Exported exported = ExportPieces(c.format, {{source, 0.0, -1.0}}, target, c.settings);
+            ASSERT_TRUE(exported.ok) << "error " << exported.error;
+            EXPECT_LT(fs::file_size(target), 3 * bytes.size());
+            const DecodedMovie result = DecodeMovie(target);
+            EXPECT_EQ(result.errors, 0);
+            EXPECT_LT(result.videoDuration, spec.seconds + 0.1);
+            EXPECT_LT(result.audioDuration, spec.seconds + 0.1);
+            EXPECT_GT(result.frames.size(), 20u);
+            EXPECT_TRUE(std::is_sorted(result.frames.begin(), result.frames.end()));
+        }
+    }
+}
+
 // 5.1 sound keeps its six channels where the format's sound codec carries
 // them and is mixed down to stereo (not mono) where it does not; the mix
 // still carries the sound.

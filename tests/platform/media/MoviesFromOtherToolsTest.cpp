@@ -12,7 +12,6 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <limits>
 
 using namespace media;
@@ -181,25 +180,15 @@ TEST(MoviesFromOtherTools, AFragmentTimeADayAwayIsNotBelieved)
     spec.movFlags = "frag_keyframe+empty_moov";
     const std::string made = folder.File("fragmented.mp4");
     ASSERT_TRUE(MakeMovie(made, spec));
-    std::ifstream in(made, std::ios::binary);
-    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-
-    // The decode-time boxes of the video track (track 1): each follows its
-    // fragment's header box.
-    std::vector<size_t> times;
-    for (size_t at = bytes.find("tfhd"); at != std::string::npos; at = bytes.find("tfhd", at + 4)) {
-        const uint32_t track = uint32_t(uint8_t(bytes[at + 8])) << 24 | uint32_t(uint8_t(bytes[at + 9])) << 16 |
-                               uint32_t(uint8_t(bytes[at + 10])) << 8 | uint8_t(bytes[at + 11]);
-        const size_t time = bytes.find("tfdt", at);
-        if (track == 1 && time != std::string::npos && bytes[time + 4] == 1) // version 1: 64 bits
-            times.push_back(time);
-    }
+    const std::string bytes = ReadFile(made);
+    // The decode times of the video track (track 1).
+    const std::vector<size_t> times = FragmentTimeTopBytes(bytes, 1);
     ASSERT_GE(times.size(), 4u);
 
     for (const size_t damaged : {times.front(), times[times.size() / 2], times.back()}) {
         SCOPED_TRACE(damaged);
         std::string copy = bytes;
-        copy[damaged + 8] = 1; // the top byte of the time
+        copy[damaged] = 1;
         const std::string path = folder.File("damaged.mp4");
         ASSERT_TRUE(WriteFile(path, copy));
         auto index = BuildMediaIndex(path);
@@ -252,6 +241,18 @@ TEST(MoviesFromOtherTools, DoublesBecomeIntegersWithoutOverflow)
         EXPECT_EQ(CeilToInt64(c.value), c.ceiling);
         EXPECT_EQ(RoundToInt(c.value), c.roundedInt);
     }
+    // Counts written as unsigned, and sums of times that saturated.
+    constexpr uint64_t kTop = std::numeric_limits<uint64_t>::max();
+    for (const auto& [value, floor] : std::vector<std::pair<double, uint64_t>>{
+             {2.9, 2}, {-1.5, 0}, {nan, 0}, {inf, kTop}, {1.9e19, kTop}, {1.8e19, uint64_t(1.8e19)}}) {
+        EXPECT_EQ(FloorToUint64(value), floor) << value;
+    }
+    EXPECT_EQ(AddSaturated(kMax, 1), kMax);
+    EXPECT_EQ(AddSaturated(kMin, -1), kMin);
+    EXPECT_EQ(AddSaturated(kMax, kMin), -1);
+    EXPECT_EQ(SubtractSaturated(kMax, -1), kMax);
+    EXPECT_EQ(SubtractSaturated(kMin, 1), kMin);
+    EXPECT_EQ(SubtractSaturated(-5, 7), -12);
 }
 
 } // namespace
