@@ -467,7 +467,7 @@ private:
             PlannedSegment& s = plan_.segments[i];
             if (!s.source->audio.Present())
                 continue;
-            if (i == 0 && component_.muxer == "avi" && plan_.video != StreamAction::Encode)
+            if (i == 0 && component_.muxer == "avi" && plan_.firstVideo && plan_.video != StreamAction::Encode)
                 s.sound.lead = std::min(s.start, plan_.decodeDelay * av_q2d(plan_.firstVideo->video.timeBase));
             SoundCutOf(s);
             if (plan_.audio == StreamAction::Copy && plan_.editLists) {

@@ -172,6 +172,7 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         {"QuickTime Movie", {{"a.mp4", 0.3, 0.5}, {"b.avi", 1.25, 1.0}}, E, E, 25}, // mixed sources
         {"AVI", {{"b.avi", 1.2, 1.0}}, C, C, 10},
         {"AVI", {{"a.mp4", 0.7, 0.6}}, E, E, 25},
+        {"AVI", {{"s.m4a", 0.2, 1.0}}, N, E, 25, 1152 / 44100.0}, // sound only, MP3
         {"MPEG-4", {{"v.mp4", 0.2, 0.6}, {"s.m4a", 0.5, 0.5}, {"a.mp4", 1.0, 0.4}}, E, E, 25},
         {"Wave", {{"a.mp4", 0.5, 1.0}}, N, E, 25},
         {"Windows Media", {{"a.mp4", 0.1, 1.0}}, E, E, 25, 2048 / 44100.0},
