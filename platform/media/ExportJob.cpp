@@ -145,7 +145,10 @@ private:
     }
 
     // To the segment's first packet (a key frame), and some sound from
-    // before the start; never before the stream's first packet.
+    // before the start. Where that is the stream's first packet, no seek:
+    // the file, just opened, is read from its start, which a seek in a
+    // damaged file may miss (a fragment whose time is years away misleads
+    // the demuxer's search).
     static void Seek(SegmentReader& reader, const PlannedSegment& segment, bool video, bool sound)
     {
         const MediaIndex& index = *segment.source;
@@ -156,7 +159,8 @@ private:
             const int64_t key = std::min(first.dts, first.pts);
             target = sound ? std::min(target, key) : key;
         }
-        target = std::max(target, std::min(indexed.packets.front().dts, indexed.packets.front().pts));
+        if (target <= std::min(indexed.packets.front().dts, indexed.packets.front().pts))
+            return;
         reader.Seek(video ? reader.VideoStream() : reader.SoundStream(), target);
     }
 

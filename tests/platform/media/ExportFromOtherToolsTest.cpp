@@ -301,7 +301,7 @@ TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
     };
     const std::vector<Case> cases = {{"QuickTime Movie", {}}, {"MPEG-4", encode}, {"AVI", {}}};
     int number = 0;
-    for (const size_t damaged : {pictures[pictures.size() / 2], pictures.back(), sound[sound.size() / 2]}) {
+    for (const size_t damaged : {pictures.front(), pictures[pictures.size() / 2], pictures.back(), sound[sound.size() / 2]}) {
         std::string copy = bytes;
         copy[damaged] = 1;
         const std::string source = folder.File("damaged" + std::to_string(number) + ".mp4");
@@ -319,6 +319,7 @@ TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
             EXPECT_EQ(result.errors, 0);
             EXPECT_LT(result.videoDuration, spec.seconds + 0.1);
             EXPECT_LT(result.audioDuration, spec.seconds + 0.1);
+            EXPECT_GT(result.audioDuration, 1.4); // at most one fragment of sound is lost
             EXPECT_GT(result.frames.size(), 20u);
             EXPECT_TRUE(std::is_sorted(result.frames.begin(), result.frames.end()));
         }
