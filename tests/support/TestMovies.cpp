@@ -458,6 +458,13 @@ MovieSpec Vp9Opus(double seconds)
     return spec;
 }
 
+MovieSpec Fragmented(double seconds)
+{
+    MovieSpec spec = H264Aac(seconds);
+    spec.movFlags = "frag_keyframe+empty_moov";
+    return spec;
+}
+
 bool WriteFile(const std::string& path, const std::string& bytes)
 {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);

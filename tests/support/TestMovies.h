@@ -56,6 +56,7 @@ MovieSpec Mpeg4Mp3(double seconds = 2.0);  // AVI: MPEG-4 part 2 + MP3, 10 fps
 MovieSpec VideoOnly(double seconds = 2.0); // MP4: H.264 only
 MovieSpec AudioOnly(double seconds = 2.0); // M4A (MP4 muxer): AAC only
 MovieSpec Vp9Opus(double seconds = 2.0);   // WebM: VP9 + Opus at 48 kHz
+MovieSpec Fragmented(double seconds = 2.0); // fragmented MP4: H.264 + AAC, a fragment from each key frame
 
 // A file that starts like an MP4 movie but whose structure is garbage.
 bool MakeDamagedFile(const std::string& path);

@@ -284,11 +284,9 @@ TEST(ExportFromOtherTools, AMovieCutShortExportsWhatIsWhole)
 TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
 {
     TempFolder folder;
-    MovieSpec spec = H264Aac(2.0);
-    spec.movFlags = "frag_keyframe+empty_moov";
-    const std::string made = folder.File("fragmented.mp4");
-    ASSERT_TRUE(MakeMovie(made, spec));
-    const std::string bytes = ReadFile(made);
+    const MovieSpec spec = Fragmented(2.0);
+    ASSERT_TRUE(MakeMovie(folder.File("fragmented.mp4"), spec));
+    const std::string bytes = ReadFile(folder.File("fragmented.mp4"));
     const std::vector<size_t> pictures = FragmentTimeTopBytes(bytes, 1), sound = FragmentTimeTopBytes(bytes, 2);
     ASSERT_GE(pictures.size(), 4u);
     ASSERT_GE(sound.size(), 4u);

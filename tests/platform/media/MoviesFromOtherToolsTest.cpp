@@ -176,11 +176,9 @@ TEST(MoviesFromOtherTools, AMovieCutShortKeepsWhatIsWhole)
 TEST(MoviesFromOtherTools, AFragmentTimeADayAwayIsNotBelieved)
 {
     TempFolder folder;
-    MovieSpec spec = H264Aac(2.0);
-    spec.movFlags = "frag_keyframe+empty_moov";
-    const std::string made = folder.File("fragmented.mp4");
-    ASSERT_TRUE(MakeMovie(made, spec));
-    const std::string bytes = ReadFile(made);
+    const MovieSpec spec = Fragmented(2.0);
+    ASSERT_TRUE(MakeMovie(folder.File("fragmented.mp4"), spec));
+    const std::string bytes = ReadFile(folder.File("fragmented.mp4"));
     // The decode times of the video track (track 1).
     const std::vector<size_t> times = FragmentTimeTopBytes(bytes, 1);
     ASSERT_GE(times.size(), 4u);
