@@ -145,10 +145,8 @@ private:
     }
 
     // To the segment's first packet (a key frame), and some sound from
-    // before the start. Where that is the stream's first packet, no seek:
-    // the file, just opened, is read from its start, which a seek in a
-    // damaged file may miss (a fragment whose time is years away misleads
-    // the demuxer's search).
+    // before the start; where that is the stream's first packet, to the
+    // file's beginning without a seek.
     static void Seek(SegmentReader& reader, const PlannedSegment& segment, bool video, bool sound)
     {
         const MediaIndex& index = *segment.source;
@@ -160,7 +158,7 @@ private:
             target = sound ? std::min(target, key) : key;
         }
         if (target <= std::min(indexed.packets.front().dts, indexed.packets.front().pts))
-            return;
+            return reader.Rewind();
         reader.Seek(video ? reader.VideoStream() : reader.SoundStream(), target);
     }
 

@@ -59,11 +59,22 @@ void SegmentReader::Seek(int stream, int64_t timestamp)
         return;
     // A file opened afresh is read from its beginning where it cannot
     // seek; one that an earlier segment read stands where that one stopped.
+    Reopen();
+    if (!failed_)
+        seek();
+}
+
+void SegmentReader::Rewind()
+{
+    if (reused_)
+        Reopen();
+}
+
+void SegmentReader::Reopen()
+{
     input_ = OpenMovieFile(index_->path);
     reused_ = false;
     failed_ = !input_ || !Prepare().Ok();
-    if (!failed_)
-        seek();
 }
 
 ExportStatus SegmentReader::Read(AVPacket* packet, bool& end)

@@ -34,6 +34,11 @@ public:
     // (the stream's time base), or as near as the file allows; where the
     // file allows no seek, reading starts at its beginning.
     void Seek(int stream, int64_t timestamp);
+    // Reading starts at the file's beginning, with no seek (a context that
+    // an earlier segment read is opened afresh): a seek in a damaged file
+    // may miss its start, as a fragment whose time is years away misleads
+    // the demuxer's search.
+    void Rewind();
 
     // The next packet of a read stream; the packet a file cut short ends
     // in and those whose times cannot be believed are passed over, as the
@@ -42,6 +47,7 @@ public:
 
 private:
     ExportStatus Prepare();
+    void Reopen();
 
     SourceFiles& files_;                // the export's, outlives the reader
     const MediaIndex* index_ = nullptr; // the caller's, outlives the reader

@@ -296,8 +296,9 @@ TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
     struct Case {
         const char* format;
         ExportSettings settings;
+        int times; // the source joined to itself: its file is read again
     };
-    const std::vector<Case> cases = {{"QuickTime Movie", {}}, {"MPEG-4", encode}, {"AVI", {}}};
+    const std::vector<Case> cases = {{"QuickTime Movie", {}, 1}, {"MPEG-4", encode, 1}, {"AVI", {}, 1}, {"MPEG-4", {}, 2}};
     int number = 0;
     for (const size_t damaged : {pictures.front(), pictures[pictures.size() / 2], pictures.back(), sound[sound.size() / 2]}) {
         std::string copy = bytes;
@@ -305,21 +306,26 @@ TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
         const std::string source = folder.File("damaged" + std::to_string(number) + ".mp4");
         ASSERT_TRUE(WriteFile(source, copy));
         for (const Case& c : cases) {
-            SCOPED_TRACE(std::string(c.format) + (c.settings.videoPassThrough ? "" : ", encoded") + ", byte " +
-                         std::to_string(damaged));
+            SCOPED_TRACE(std::string(c.format) + (c.settings.videoPassThrough ? "" : ", encoded") + " x" +
+                         std::to_string(c.times) + ", byte " + std::to_string(damaged));
             const ExportComponent* component = FindExportComponentByName(c.format);
             ASSERT_TRUE(component);
             const std::string target = folder.File("out" + std::to_string(number++) + "." + component->extension);
-            const Exported exported = ExportPieces(c.format, {{source, 0.0, -1.0}}, target, c.settings);
+            const std::vector<std::tuple<std::string, double, double>> pieces(size_t(c.times), {source, 0.0, -1.0});
+            const Exported exported = ExportPieces(c.format, pieces, target, c.settings);
             ASSERT_TRUE(exported.ok) << "error " << exported.error;
-            EXPECT_LT(fs::file_size(target), 3 * bytes.size());
+            EXPECT_LT(fs::file_size(target), 3 * bytes.size() * size_t(c.times));
             const DecodedMovie result = DecodeMovie(target);
             EXPECT_EQ(result.errors, 0);
-            EXPECT_LT(result.videoDuration, spec.seconds + 0.1);
-            EXPECT_LT(result.audioDuration, spec.seconds + 0.1);
-            EXPECT_GT(result.audioDuration, 1.4); // at most one fragment of sound is lost
-            EXPECT_GT(result.frames.size(), 20u);
-            EXPECT_TRUE(std::is_sorted(result.frames.begin(), result.frames.end()));
+            EXPECT_LT(result.videoDuration, c.times * spec.seconds + 0.1);
+            EXPECT_LT(result.audioDuration, c.times * spec.seconds + 0.1);
+            EXPECT_GT(result.frames.size(), c.times * 20u);
+            if (c.times == 1) {
+                EXPECT_GT(result.audioDuration, 1.4); // at most one fragment of sound is lost
+                EXPECT_TRUE(std::is_sorted(result.frames.begin(), result.frames.end()));
+            } else {
+                EXPECT_GT(result.audioDuration, spec.seconds);
+            }
         }
     }
 }
