@@ -10,7 +10,7 @@ packages=(
   libavformat-dev libavcodec-dev libavutil-dev libswscale-dev libswresample-dev
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth xdotool time
-  ccache
+  ccache lld
 )
 
 missing=()
