@@ -93,6 +93,11 @@ ExportStatus SoundWriter::Begin(const PlannedSegment& segment, const AVStream& i
         // The packet before the one holding the start primes the decoder.
         const MediaIndex& index = *segment.source;
         const auto& packets = index.audio.packets;
+        copiedTo_ = -1;
+        shownTo_ = 0;
+        for (const IndexedPacket& p : packets)
+            if (!p.discard)
+                shownTo_ = std::max(shownTo_, index.Seconds(index.audio, p.pts + p.duration));
         primeFrom_ = start_;
         for (size_t n = 0; n < packets.size(); ++n) {
             const double t = index.Seconds(index.audio, packets[n].pts);
@@ -189,8 +194,13 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
         position = AddSaturated(SubtractSaturated(av_rescale_q(pts, audio.timeBase, to),
                                                   RoundToInt64((start_ + index.origin) / av_q2d(to))),
                                 RoundToInt64(segment_->offset / av_q2d(to)));
-    } else if (discarded) {
-        return ExportError::kNone; // not part of the source's sound
+    } else if (discarded && !(copiedTo_ >= 0 && time > copiedTo_ - kTimeEps && time + length < shownTo_ + kTimeEps)) {
+        // Not part of the source's sound: its edit list leaves the packet
+        // out. The ISO demuxer also marks a fragment whose times come
+        // before the fragment it follows, as every fragment after one with
+        // a damaged time does; sound that goes on from the sound taken
+        // within what the source shows is the source's own.
+        return ExportError::kNone;
     }
     const double placed = position * av_q2d(to); // where this packet lands
     if (cut.exactEnd ? placed >= end - kTimeEps : placed >= end - length / 2)
@@ -203,6 +213,7 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
         packet->duration = 1;
     packet->flags &= ~AV_PKT_FLAG_DISCARD;
     copyPosition_ = position + packet->duration;
+    copiedTo_ = time + length;
     packet->stream_index = stream_->index;
     packet->pos = -1;
     progress_.SoundWritten(copyPosition_ * av_q2d(to));

@@ -61,6 +61,8 @@ private:
     int64_t samplesSent_ = 0;    // sent to the encoder so far
     int64_t copyPosition_ = 0;   // copied: where the next packet lands, stream time base
     double primeFrom_ = 0;       // copied from an exact start: source time of the first packet taken
+    double copiedTo_ = -1;       // copied: source time where this segment's last packet ends (-1: none yet)
+    double shownTo_ = 0;         // copied: source time where the sound the source shows ends
 
     // The segment being written.
     const PlannedSegment* segment_ = nullptr;

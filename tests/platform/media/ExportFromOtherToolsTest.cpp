@@ -280,7 +280,8 @@ TEST(ExportFromOtherTools, AMovieCutShortExportsWhatIsWhole)
 // A one-byte change in a fragment's decode time sends the fragment 5.6 x
 // 10^12 s away. Exported whole, copied or encoded, the movie gives no
 // more than its packets span (no filler to the far time), in a file of
-// about the source's size that decodes without an error.
+// about the source's size that decodes without an error. Joined to itself,
+// each piece gives the sound its packets hold, as the file alone does.
 TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
 {
     TempFolder folder;
@@ -298,13 +299,15 @@ TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
         ExportSettings settings;
         int times; // the source joined to itself: its file is read again
     };
-    const std::vector<Case> cases = {{"QuickTime Movie", {}, 1}, {"MPEG-4", encode, 1}, {"AVI", {}, 1}, {"MPEG-4", {}, 2}};
+    const std::vector<Case> cases = {{"QuickTime Movie", {}, 1}, {"MPEG-4", encode, 1}, {"AVI", {}, 1},
+                                     {"MPEG-4", {}, 1},          {"MPEG-4", {}, 2}};
     int number = 0;
     for (const size_t damaged : {pictures.front(), pictures[pictures.size() / 2], pictures.back(), sound[sound.size() / 2]}) {
         std::string copy = bytes;
         copy[damaged] = 1;
         const std::string source = folder.File("damaged" + std::to_string(number) + ".mp4");
         ASSERT_TRUE(WriteFile(source, copy));
+        double alone = 0; // the copied sound of the file exported alone
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.format) + (c.settings.videoPassThrough ? "" : ", encoded") + " x" +
                          std::to_string(c.times) + ", byte " + std::to_string(damaged));
@@ -323,8 +326,9 @@ TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
             if (c.times == 1) {
                 EXPECT_GT(result.audioDuration, 1.4); // at most one fragment of sound is lost
                 EXPECT_TRUE(std::is_sorted(result.frames.begin(), result.frames.end()));
+                alone = result.audioDuration;
             } else {
-                EXPECT_GT(result.audioDuration, spec.seconds);
+                EXPECT_NEAR(result.audioDuration, c.times * alone, 0.05);
             }
         }
     }
