@@ -91,26 +91,6 @@ void TurnPlanes(const AVFrame& from, AVFrame& to, int rotation)
     }
 }
 
-// A picture of this size and format that nobody else references: `frame`
-// when it is one, else a new one.
-bool Writable(FramePtr& frame, int width, int height, AVPixelFormat format)
-{
-    if (frame && frame->buf[0] && av_frame_is_writable(frame.get()) && frame->width == width &&
-        frame->height == height && frame->format == format)
-        return true;
-    frame = MakeFrame();
-    if (!frame)
-        return false;
-    frame->width = width;
-    frame->height = height;
-    frame->format = format;
-    if (av_frame_get_buffer(frame.get(), 0) < 0) {
-        frame.reset();
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 FitArea FitPicture(int width, int height, AVRational sampleAspect, double shownAspect, int alignX, int alignY)
@@ -144,7 +124,7 @@ bool PictureFitter::Open(int width, int height, AVPixelFormat format, AVRational
     height_ = height;
     format_ = format;
     sampleAspect_ = sampleAspect;
-    return av_pix_fmt_desc_get(format) && Writable(canvas_, width, height, format);
+    return av_pix_fmt_desc_get(format) && OwnPicture(canvas_, width, height, format);
 }
 
 const AVFrame* PictureFitter::Fit(const AVFrame* frame, int rotation, double shownAspect)
@@ -190,7 +170,7 @@ const AVFrame* PictureFitter::Turned(const AVFrame& frame, int rotation, int wid
     const bool sideways = rotation % 180 != 0;
     const AVFrame* stored =
         scaler_.Scale(frame, sideways ? height : width, sideways ? width : height, turning, SWS_BICUBIC);
-    if (!stored || !Writable(turned_, width, height, turning))
+    if (!stored || !OwnPicture(turned_, width, height, turning))
         return nullptr;
     TurnPlanes(*stored, *turned_, rotation);
     if (turning == format_)
@@ -202,7 +182,7 @@ const AVFrame* PictureFitter::Turned(const AVFrame& frame, int rotation, int wid
 // last.
 AVFrame* PictureFitter::Canvas()
 {
-    if (!Writable(canvas_, width_, height_, format_))
+    if (!OwnPicture(canvas_, width_, height_, format_))
         return nullptr;
     const char* name = av_get_pix_fmt_name(format_);
     const bool fullRange = name && std::strncmp(name, "yuvj", 4) == 0;

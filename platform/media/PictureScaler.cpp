@@ -23,24 +23,8 @@ const AVFrame* PictureScaler::Scale(const AVFrame& source)
 {
     if (!context_)
         return nullptr;
-    if (!picture_)
-        picture_ = MakeFrame();
-    if (!picture_)
+    if (!OwnPicture(picture_, width_, height_, format_))
         return nullptr;
-    // A picture someone still references, or one of another size, is let go
-    // and a new one allocated; the old memory is never written again.
-    const bool reusable = picture_->buf[0] && av_frame_is_writable(picture_.get()) && picture_->width == width_ &&
-                          picture_->height == height_ && picture_->format == format_;
-    if (!reusable) {
-        av_frame_unref(picture_.get());
-        picture_->width = width_;
-        picture_->height = height_;
-        picture_->format = format_;
-        if (av_frame_get_buffer(picture_.get(), 0) < 0) {
-            av_frame_unref(picture_.get());
-            return nullptr;
-        }
-    }
     if (sws_scale(context_.get(), source.data, source.linesize, 0, source.height, picture_->data,
                   picture_->linesize) <= 0)
         return nullptr;
@@ -52,6 +36,24 @@ const AVFrame* PictureScaler::Scale(const AVFrame& source, int width, int height
     if (!Prepare(source, width, height, format, flags))
         return nullptr;
     return Scale(source);
+}
+
+bool OwnPicture(FramePtr& picture, int width, int height, AVPixelFormat format)
+{
+    if (picture && picture->buf[0] && av_frame_is_writable(picture.get()) && picture->width == width &&
+        picture->height == height && picture->format == format)
+        return true;
+    picture = MakeFrame();
+    if (!picture)
+        return false;
+    picture->width = width;
+    picture->height = height;
+    picture->format = format;
+    if (av_frame_get_buffer(picture.get(), 0) < 0) {
+        picture.reset();
+        return false;
+    }
+    return true;
 }
 
 RgbaImage CopyRgbaImage(const AVFrame& picture)

@@ -42,6 +42,12 @@ private:
     AVPixelFormat format_ = AV_PIX_FMT_NONE;
 };
 
+// Makes `picture` a picture of this size and format that nobody else
+// references, allocated as FFmpeg allocates: kept when it already is one,
+// else let go (whoever still references it keeps the old memory, which is
+// never written again) and allocated anew. False when allocation fails.
+bool OwnPicture(FramePtr& picture, int width, int height, AVPixelFormat format);
+
 // The rows of an AV_PIX_FMT_RGBA picture copied out without their padding.
 RgbaImage CopyRgbaImage(const AVFrame& picture);
 
