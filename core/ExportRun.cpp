@@ -36,7 +36,7 @@ private:
 } // namespace
 
 ExportRun::ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare)
-    : hasOwner_(owner != nullptr), prepare_(std::move(prepare)), yield_(ui::YieldToEventLoop)
+    : hasOwner_(owner != nullptr), prepare_(std::move(prepare)), yield_([] { ui::YieldToEventLoop(); })
 {
     if (owner)
         owner_ = owner->weak_from_this().lock();

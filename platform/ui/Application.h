@@ -75,6 +75,8 @@ public:
     // window is gone.
     void WindowsClosed();
     bool Ended() const { return ended_; }
+    // True from the start of Quit on (the windows closing, the Close event).
+    bool Quitting() const { return quitting_; }
     int ExitCode() const { return exitCode_; }
 
     // The short version text of the program.

@@ -1,5 +1,8 @@
 #include "platform/ui/Dialogs.h"
 
+#include "platform/ui/Dispatch.h"
+#include "platform/ui/EventLoop.h"
+
 #include <QApplication>
 #include <QDialog>
 #include <QFileDialog>
@@ -144,11 +147,29 @@ bool QtDialogs::RunModal(QDialog& dialog, const std::string&)
     return dialog.exec() == QDialog::Accepted;
 }
 
-void MsgBox(const std::string& text) { CurrentDialogs().MessageBox(text); }
+namespace {
+// A modal dialog hands control to the event loop until it is answered
+// (see EventLoop.h). Once the program has ended no dialog shows: it counts
+// as cancelled.
+template <class F> auto Modal(F&& show, decltype(show()) cancelled)
+{
+    if (ApplicationEnded())
+        return cancelled;
+    HandOver handOver;
+    return show();
+}
+}  // namespace
+
+void MsgBox(const std::string& text)
+{
+    Modal([&] { CurrentDialogs().MessageBox(text); return true; }, false);
+}
 
 MessageDialogButton* MessageDialog::ShowModal()
 {
-    switch (CurrentDialogs().ShowMessageDialog(*this)) {
+    const auto choice = Modal([this] { return CurrentDialogs().ShowMessageDialog(*this); },
+                              CancelButton.Visible ? MessageDialogChoice::Cancel : MessageDialogChoice::Action);
+    switch (choice) {
     case MessageDialogChoice::Action: return &ActionButton;
     case MessageDialogChoice::Cancel: return &CancelButton;
     case MessageDialogChoice::AlternateAction: return &AlternateActionButton;
@@ -173,7 +194,7 @@ std::optional<FolderItem> SaveAsDialog::ShowModal() const
     c.SuggestedFileName = SuggestedFileName;
     c.InitialDirectory = InitialDirectory.AbsolutePath();
     c.Filter = Filter;
-    return ToItem(CurrentDialogs().ChooseSaveFile(c));
+    return ToItem(Modal([&] { return CurrentDialogs().ChooseSaveFile(c); }, std::nullopt));
 }
 
 std::optional<FolderItem> SelectFolderDialog::ShowModal() const
@@ -183,16 +204,19 @@ std::optional<FolderItem> SelectFolderDialog::ShowModal() const
     c.PromptText = PromptText;
     c.ActionButtonCaption = ActionButtonCaption;
     c.InitialDirectory = InitialDirectory.AbsolutePath();
-    return ToItem(CurrentDialogs().ChooseFolder(c));
+    return ToItem(Modal([&] { return CurrentDialogs().ChooseFolder(c); }, std::nullopt));
 }
 
 std::optional<FolderItem> GetOpenFolderItem(const std::string& fileType)
 {
-    return ToItem(CurrentDialogs().ChooseOpenFile(fileType));
+    return ToItem(Modal([&] { return CurrentDialogs().ChooseOpenFile(fileType); }, std::nullopt));
 }
 
 std::optional<FolderItem> GetOpenFolderItem(const FileType& fileType) { return GetOpenFolderItem(fileType.ToString()); }
 
-bool RunModalDialog(QDialog& dialog, const std::string& what) { return CurrentDialogs().RunModal(dialog, what); }
+bool RunModalDialog(QDialog& dialog, const std::string& what)
+{
+    return Modal([&] { return CurrentDialogs().RunModal(dialog, what); }, false);
+}
 
 }  // namespace ui

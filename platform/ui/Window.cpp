@@ -2,6 +2,7 @@
 
 #include "platform/ui/Application.h"
 #include "platform/ui/Dispatch.h"
+#include "platform/ui/EventLoop.h"
 #include "platform/ui/FileDrop.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/WindowDump.h"
@@ -17,6 +18,7 @@
 #include <QMimeData>
 #include <QPointer>
 #include <QScreen>
+#include <QThread>
 #include <QTimer>
 #include <QUrl>
 #include <QWidget>
@@ -571,18 +573,39 @@ void Window::Close()
 
 void Window::ReleaseLater(std::shared_ptr<Window> window)
 {
+    Reg().closed.push_back(std::move(window));
+    ScheduleRelease();
+}
+
+void Window::ScheduleRelease()
+{
     auto& reg = Reg();
-    reg.closed.push_back(std::move(window));
-    if (!reg.releaseScheduled && QCoreApplication::instance()) {
-        reg.releaseScheduled = true;
-        QTimer::singleShot(0, QCoreApplication::instance(), [] { ReleaseClosedWindows(); });
-    }
+    if (reg.closed.empty() || reg.releaseScheduled || !QCoreApplication::instance())
+        return;
+    reg.releaseScheduled = true;
+    QTimer::singleShot(0, QCoreApplication::instance(), [] {
+        Reg().releaseScheduled = false;
+        ReleaseClosedWindows();
+    });
 }
 
 void Window::ReleaseClosedWindows()
 {
     auto& reg = Reg();
-    reg.releaseScheduled = false;
+    if (HandOver::Depth() > 0)
+        return;  // the hand-over's end schedules the release again
+    // An event loop of the toolkit's own inside the program's (a menu, a
+    // drag) may run with a window's widgets on its stack: try again later.
+    if (QThread::currentThread()->loopLevel() > 1) {
+        if (!reg.releaseScheduled && QCoreApplication::instance()) {
+            reg.releaseScheduled = true;
+            QTimer::singleShot(100, QCoreApplication::instance(), [] {
+                Reg().releaseScheduled = false;
+                ReleaseClosedWindows();
+            });
+        }
+        return;
+    }
     auto closed = std::move(reg.closed);
     reg.closed.clear();
     closed.clear();

@@ -17,8 +17,10 @@
 // window's Open, then it shows (a sheet shows with ShowWithin). The
 // framework keeps a reference to every open window; Close raises the
 // controls' Close events and the window's Close, hides the window and drops
-// that reference (at the next turn of the event loop, so a window may close
-// itself from its own handlers).
+// that reference at the next turn of the event loop, so a window may close
+// itself from its own handlers. While a handler has handed control to the
+// event loop (EventLoop.h) no closed window is freed: they all wait for the
+// turn of the loop after the outermost hand-over.
 //
 // Sizes and positions are those of the content area below the menu bar.
 #pragma once
@@ -99,6 +101,8 @@ public:
     // the window. Nothing happens when it is not open.
     void Close();
     bool IsOpen() const { return open_; }
+    // True while Close raises the Close events.
+    bool IsClosing() const { return closing_; }
     Window* SheetParent() const { return sheetParent_; }
     // Redraws the whole window now.
     void Refresh(bool eraseBackground = true);
@@ -126,8 +130,12 @@ public:
     // The window a widget belongs to, or nullptr.
     static Window* ForWidget(const QWidget* widget);
     // Frees closed windows nobody refers to any more now (normally done at
-    // the next turn of the event loop).
+    // the next turn of the event loop). While a hand-over to the event loop
+    // is under way (a yield, a modal dialog, a nested event loop) nothing is
+    // freed: the windows wait for the turn after it.
     static void ReleaseClosedWindows();
+    // Frees the closed windows at the next turn of the event loop.
+    static void ScheduleRelease();
     // Keeps a closed window with the closed windows until they are freed:
     // a handler that runs in a window which closed under it lets go of the
     // window this way, not by freeing it while the handler returns.

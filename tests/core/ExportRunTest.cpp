@@ -14,6 +14,8 @@
 #include "platform/ui/Window.h"
 #include "support/TestMovies.h"
 
+#include <QCoreApplication>
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -164,9 +166,12 @@ TEST_F(ExportRunTest, AWindowClosedWhileTheRunYieldsEndsTheRunAfterThatFile)
         EXPECT_EQ(run.Piece(Out("2.mp4"), exporter, "", Half()), "");
         EXPECT_FALSE(Globals::progressWin->IsOpen()); // closed with its window
     }
-    // Not under the handler that ran the split: at the next turn.
+    // Not under the handler that ran the split, nor in a yield of it: at
+    // the next turn of the event loop.
     EXPECT_FALSE(watch.expired());
     ui::YieldToEventLoop();
+    EXPECT_FALSE(watch.expired());
+    QCoreApplication::processEvents();
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(testmovies::FolderNames(out), std::vector<std::string>{"1.mp4"});
 }

@@ -20,6 +20,13 @@ std::vector<std::string> ScriptedDialogs::MessageBoxes() const
     return texts;
 }
 
+void ScriptedDialogs::Show(Record record)
+{
+    shown_.push_back(record);
+    if (whileShown)
+        whileShown(record);
+}
+
 template <class T> std::optional<T> ScriptedDialogs::Next(const char* what)
 {
     if (replies_.empty()) {
@@ -42,37 +49,37 @@ std::optional<std::string> ScriptedDialogs::NextPath(const char* what)
 
 void ScriptedDialogs::MessageBox(const std::string& text)
 {
-    shown_.push_back({Kind::MessageBox, text, {}, {}, {}});
+    Show({Kind::MessageBox, text, {}, {}, {}});
     if (onMessageBox)
         onMessageBox(text);
 }
 
 ui::MessageDialogChoice ScriptedDialogs::ShowMessageDialog(const ui::MessageDialogContent& content)
 {
-    shown_.push_back({Kind::MessageDialog, content.Message, content, {}, {}});
+    Show({Kind::MessageDialog, content.Message, content, {}, {}});
     return Next<ui::MessageDialogChoice>("a message dialog").value_or(ui::MessageDialogChoice::Cancel);
 }
 
 std::optional<std::string> ScriptedDialogs::ChooseOpenFile(const std::string& fileType)
 {
-    shown_.push_back({Kind::OpenFile, fileType, {}, {}, {}});
+    Show({Kind::OpenFile, fileType, {}, {}, {}});
     return NextPath("an open-file dialog");
 }
 
 std::optional<std::string> ScriptedDialogs::ChooseSaveFile(const ui::SaveDialogContent& content)
 {
-    shown_.push_back({Kind::SaveFile, content.Title, {}, content, {}});
+    Show({Kind::SaveFile, content.Title, {}, content, {}});
     return NextPath("a save dialog");
 }
 
 std::optional<std::string> ScriptedDialogs::ChooseFolder(const ui::SelectFolderContent& content)
 {
-    shown_.push_back({Kind::SelectFolder, content.Title, {}, {}, content});
+    Show({Kind::SelectFolder, content.Title, {}, {}, content});
     return NextPath("a select-folder dialog");
 }
 
 bool ScriptedDialogs::RunModal(QDialog&, const std::string& what)
 {
-    shown_.push_back({Kind::Modal, what, {}, {}, {}});
+    Show({Kind::Modal, what, {}, {}, {}});
     return Next<bool>("a modal dialog").value_or(false);
 }

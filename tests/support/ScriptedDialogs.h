@@ -70,6 +70,10 @@ public:
     // Called with each message box as it shows, while the code that showed
     // it waits (to look at the windows at that moment).
     std::function<void(const std::string& text)> onMessageBox;
+    // Called with every dialog as it shows, before it is answered: the
+    // events that arrive while a person looks at a dialog (a close, a quit)
+    // are sent from here.
+    std::function<void(const Record& shown)> whileShown;
 
     void MessageBox(const std::string& text) override;
     ui::MessageDialogChoice ShowMessageDialog(const ui::MessageDialogContent& content) override;
@@ -79,6 +83,7 @@ public:
     bool RunModal(QDialog& dialog, const std::string& what) override;
 
 private:
+    void Show(Record record);
     template <class T> std::optional<T> Next(const char* what);
     std::optional<std::string> NextPath(const char* what);
 
