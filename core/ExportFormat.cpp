@@ -26,6 +26,9 @@ void BuildExporterTypes(std::vector<ExportFormat>& table,
         bool listed = false;
         for (const ExportFormat& row : table) {
             ui::YieldToEventLoop();
+            // A quit during the launch: the table is not needed any more.
+            if (ui::ProgramClosing())
+                return;
             if (row.Title == component->name) {
                 listed = true;
                 break;
@@ -34,6 +37,8 @@ void BuildExporterTypes(std::vector<ExportFormat>& table,
         if (!listed)
             table.emplace_back(component->name, component->subType, component->manufacturer, "");
         ui::YieldToEventLoop();
+        if (ui::ProgramClosing())
+            return;
     }
 }
 

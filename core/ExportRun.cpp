@@ -5,6 +5,7 @@
 #include "platform/media/EditableMovie.h"
 #include "platform/media/MovieExporter.h"
 #include "platform/ui/Application.h"
+#include "platform/ui/Dialogs.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/FolderItem.h"
 #include "platform/ui/Text.h"
@@ -38,12 +39,17 @@ private:
 ExportRun::ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare)
     : hasOwner_(owner != nullptr), prepare_(std::move(prepare)), yield_([] { ui::YieldToEventLoop(); })
 {
-    if (owner)
+    if (owner) {
         owner_ = owner->weak_from_this().lock();
+        if (!running_)
+            running_ = this;
+    }
 }
 
 ExportRun::~ExportRun()
 {
+    if (running_ == this)
+        running_ = nullptr;
     if (sheet_)
         sheet_->Close();
     // A window that closed during the run may have no other holder left;
@@ -62,6 +68,14 @@ void ExportRun::OpenSheet()
     if (prepare_)
         prepare_(*sheet_);
     sheet_->ShowWithin(*owner_);
+}
+
+bool ExportRun::RefuseWhileRunning()
+{
+    if (!running_)
+        return false;
+    ui::MsgBox("Error: Another split or fuse is under way. Try again when it is done.");
+    return true;
 }
 
 bool ExportRun::Stopped() const

@@ -60,6 +60,12 @@ public:
     std::string Piece(const std::string& path, media::MovieExporter& exporter, const std::string& cannotCreate,
                       const Fill& fill);
 
+    // One run with a window at a time in the program: while one yields,
+    // a second Split or Fuse could start and share the sheet and the
+    // exporters' progress. True, after telling the user so, while a run
+    // is under way; the split and fuse windows ask before they start one.
+    static bool RefuseWhileRunning();
+
     // Lets the event loop run; false once the run has stopped because its
     // window closed or the program quit.
     bool Yield();
@@ -78,4 +84,6 @@ private:
     std::function<void()> yield_;
     std::shared_ptr<Progress> sheet_;
     bool stopped_ = false;
+    // The run with a window under way, if any.
+    static inline ExportRun* running_ = nullptr;
 };

@@ -15,7 +15,8 @@ void FormatPopup::Event_Open()
             AddSeparator();
         else
             AddRow(format.Title);
-        ui::YieldToEventLoop();
+        if (!ui::YieldToEventLoop(*Owner()))
+            return;
     }
 
     // The windows' change handlers read the format at the selected row, so

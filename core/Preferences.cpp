@@ -57,6 +57,9 @@ void MakeTable()
     for (const std::string& piece : ui::Split(content, ui::Chr(13))) {
         Table().SetValue(ui::NthField(piece, tab, 1), ui::NthField(piece, tab, 2));
         ui::YieldToEventLoop();
+        // A quit during the launch: nothing reads the table any more.
+        if (ui::ProgramClosing())
+            break;
     }
     stream->Close();
 }
@@ -74,6 +77,8 @@ void SaveTable()
     for (int i = 0; i < count && i < Table().Count() && written; ++i) {
         const std::string key = Table().Key(i);
         written = stream->Write(key + ui::Chr(9) + Table().Value(key) + ui::Chr(13));
+        // The quit itself writes the table: it goes on whatever happens
+        // meanwhile, and no window is freed under it.
         ui::YieldToEventLoop();
     }
     if (!stream->Close())

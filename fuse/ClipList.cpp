@@ -27,6 +27,8 @@ double ClipList::GetTotalLength()
     for (int i = 0; i <= GetClipCount(); ++i) {
         total += movieClips[size_t(i)]->length;
         ui::YieldToEventLoop();
+        if (ui::ProgramClosing())
+            break;
     }
     return total;
 }
@@ -37,6 +39,8 @@ int64_t ClipList::GetTotalSize()
     for (int i = 0; i <= GetClipCount(); ++i) {
         total += movieClips[size_t(i)]->size;
         ui::YieldToEventLoop();
+        if (ui::ProgramClosing())
+            break;
     }
     return total;
 }

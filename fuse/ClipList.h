@@ -23,7 +23,8 @@ public:
     std::shared_ptr<MovieClip> GetClip(int index) const;
     // The sums yield to the event loop after every clip and read the last
     // index again on every pass, so a list that shrinks meanwhile ends the
-    // sum early.
+    // sum early; so does the program's quitting. A caller that yields on
+    // behalf of a window checks the window afterwards.
     // Sum of the clips' lengths, seconds; 0 when empty.
     double GetTotalLength();
     // Sum of the clips' sizes, bytes; 64-bit so that several large clips

@@ -191,32 +191,45 @@ bool fuseClips::_FileClose_Action()
 
 void fuseClips::UpdateMovieList()
 {
-    auto& list = Find<ui::Listbox>("dropMovies");
-    list.DeleteAllRows();
-    const int n = clips->GetClipCount();
-    for (int i = 0; i <= n && i <= clips->GetClipCount(); ++i) {
-        list.AddRow("");
-        list.SetCell(i, 1, clips->GetClip(i)->path.Name());
-        ui::YieldToEventLoop();
-    }
+    listUpdate_.Run([this] {
+        // After each hand-over: false ends the work (the window closed),
+        // true with Superseded() starts the pass over.
+        const auto yield = [this] { return ui::YieldToEventLoop(*this) && !listUpdate_.Superseded(); };
+        auto& list = Find<ui::Listbox>("dropMovies");
+        list.DeleteAllRows();
+        for (int i = 0; i <= clips->GetClipCount(); ++i) {
+            list.AddRow("");
+            list.SetCell(i, 1, clips->GetClip(i)->path.Name());
+            if (!yield())
+                return IsOpen() && !IsClosing();
+        }
+        const int n = clips->GetClipCount();
+        const double length = clips->GetTotalLength();
+        if (!yield())
+            return IsOpen() && !IsClosing();
+        const std::int64_t size = clips->GetTotalSize();
+        if (!yield())
+            return IsOpen() && !IsClosing();
 
-    Find<ui::StaticText>("totalClips").SetText("Total clips: " + ui::Str(n + 1));
-    Find<ui::StaticText>("movieLength").SetText("Length: " + Globals::calcLength(clips->GetTotalLength(), double(fps)));
-    Find<ui::StaticText>("estSize").SetText("Estimated size: " + Globals::calcSize(clips->GetTotalSize()));
-    Find<ui::PushButton>("fuseButton").SetEnabled(n > 0);
+        Find<ui::StaticText>("totalClips").SetText("Total clips: " + ui::Str(n + 1));
+        Find<ui::StaticText>("movieLength").SetText("Length: " + Globals::calcLength(length, double(fps)));
+        Find<ui::StaticText>("estSize").SetText("Estimated size: " + Globals::calcSize(size));
+        Find<ui::PushButton>("fuseButton").SetEnabled(n > 0);
 
-    auto& settings = Find<ui::PushButton>("ExportSettings");
-    if (n < 0) {
-        settings.SetEnabled(false);
-        settingsMovie.reset();
-    } else {
-        settings.SetEnabled(true);
-        settingsMovie = media::OpenAsMovie(clips->GetClip(0)->path.AbsolutePath());
-        // Assigning the row to itself raises Change, which reopens the
-        // exporter for the chosen format.
-        auto& pop = Find<FormatPopup>("FormatPop");
-        pop.SetListIndex(pop.ListIndex());
-    }
+        auto& settings = Find<ui::PushButton>("ExportSettings");
+        if (n < 0) {
+            settings.SetEnabled(false);
+            settingsMovie.reset();
+        } else {
+            settings.SetEnabled(true);
+            settingsMovie = media::OpenAsMovie(clips->GetClip(0)->path.AbsolutePath());
+            // Assigning the row to itself raises Change, which reopens the
+            // exporter for the chosen format.
+            auto& pop = Find<FormatPopup>("FormatPop");
+            pop.SetListIndex(pop.ListIndex());
+        }
+        return true;
+    });
 }
 
 void fuseClips::deleteSelectedMovie()
@@ -228,11 +241,18 @@ void fuseClips::deleteSelectedMovie()
         UpdateMovieList();
         list.SetListIndex(l > 0 ? l - 1 : 0);
     } else {
-        // Bottom-up, so the indexes of the rows still to visit stay valid.
-        for (int r = list.ListCount() - 1; r >= 0; --r) {
-            if (list.Selected(r))
-                clips->RemoveClip(r);
-            ui::YieldToEventLoop();
+        // The clips are taken by record, not by row: while this yields the
+        // list may change (a clip added, the same rows removed again).
+        std::vector<std::shared_ptr<MovieClip>> doomed;
+        for (int r = list.ListCount() - 1; r >= 0; --r)
+            if (list.Selected(r) && r <= clips->GetClipCount())
+                doomed.push_back(clips->GetClip(r));
+        for (const auto& clip : doomed) {
+            const auto& now = clips->movieClips;
+            if (const auto at = std::find(now.begin(), now.end(), clip); at != now.end())
+                clips->RemoveClip(int(at - now.begin()));
+            if (!ui::YieldToEventLoop(*this))
+                return;
         }
         UpdateMovieList();
         if (list.ListCount() > 0)
@@ -275,7 +295,8 @@ void fuseClips::dropMovies_DropObject(ui::DragItem& item, int action)
                 const ui::FolderItem f = item.FolderItem();
                 keys.push_back(f.Name() + dropSeparator + f.Parent().AbsolutePath());
             }
-            ui::YieldToEventLoop();
+            if (!ui::YieldToEventLoop(*this))
+                return;
         } while (item.NextItem());
 
         std::sort(keys.begin(), keys.end(), DropKeyLess);
@@ -287,7 +308,8 @@ void fuseClips::dropMovies_DropObject(ui::DragItem& item, int action)
             ui::FolderItem file = folder->Child(ui::NthField(key, dropSeparator, 1));
             if (!clips->AddClip(file))
                 ui::MsgBox("An error occured when adding one of your movies. Please try again.");
-            ui::YieldToEventLoop();
+            if (!ui::YieldToEventLoop(*this))
+                return;
         }
         UpdateMovieList();
     } catch (const ui::NilObjectException&) {
@@ -301,7 +323,8 @@ void fuseClips::AddSplitFiles(const std::vector<ui::FolderItem>& files)
         for (const auto& file : files) {
             if (!clips->AddClip(file))
                 ui::MsgBox("An error occured when adding one of your movies. Please try again.");
-            ui::YieldToEventLoop();
+            if (!ui::YieldToEventLoop(*this))
+                return;
         }
         UpdateMovieList();
     } catch (const ui::NilObjectException&) {
@@ -406,6 +429,8 @@ void fuseClips::ExportSettings_Action()
 
 void fuseClips::fuseMovie()
 {
+    if (ExportRun::RefuseWhileRunning())
+        return;
     const int n = clips->GetClipCount();
     if (n < 1) {
         ui::MsgBox("You only have one movie selected to fuse. Add several movies if you want Corvantel to do something useful.");
@@ -434,6 +459,9 @@ void fuseClips::fuseMovie()
         return;
     const ui::FolderItem f = *chosen;
     Preferences::SavePref("fuseSaveFolder", f.Parent().AbsolutePath());
+    // A run may have started in the other window while the dialog showed.
+    if (ExportRun::RefuseWhileRunning())
+        return;
 
     // The sheet stays up while the outcome is shown and closes when the run
     // goes, whichever way this ends.

@@ -11,6 +11,7 @@
 #include "core/MyExporter.h"
 #include "fuse/ClipList.h"
 #include "platform/ui/FolderItem.h"
+#include "platform/ui/SerialUpdate.h"
 #include "platform/ui/Window.h"
 
 #include <memory>
@@ -43,7 +44,9 @@ public:
     // Joins every clip, in list order, into one movie exported in the
     // chosen format to a file the user names.
     void fuseMovie();
-    // Rebuilds the rows, the totals and the button states from `clips`.
+    // Rebuilds the rows, the totals and the button states from `clips`. A
+    // change made while it yields makes it start over, so what it shows at
+    // the end always describes the list; it stops when the window closes.
     void UpdateMovieList();
     void deleteSelectedMovie();
 
@@ -51,6 +54,8 @@ public:
     void Event_Close() override;
 
 private:
+    ui::SerialUpdate listUpdate_;
+
     void totalClips_Open();
     void movieLength_Open();
     void estSize_Open();
