@@ -71,18 +71,21 @@ double ClipListBox::FrameRate() const
 
 void ClipListBox::UpdateClipList()
 {
-    const unsigned rebuild = ++rebuilds_;
-    DeleteAllRows();
-    for (size_t i = 0; i < segments.size(); ++i) {
-        const Segment& s = *segments[i];
-        const double fps = FrameRate();
-        AddRow(Globals::calcLength(s.getStart(), fps));
-        const int row = ListCount() - 1;
-        SetCell(row, 1, Globals::calcLength(s.getEnd(), fps));
-        SetCell(row, 2, Globals::calcLength(s.getDuration(), fps));
-        ui::YieldToEventLoop();
-        if (rebuild != rebuilds_)
-            return;
-    }
-    ClipListUpdated.Raise(GetSegmentCount());
+    rebuild_.Run([this] {
+        DeleteAllRows();
+        for (size_t i = 0; i < segments.size(); ++i) {
+            const Segment& s = *segments[i];
+            const double fps = FrameRate();
+            AddRow(Globals::calcLength(s.getStart(), fps));
+            const int row = ListCount() - 1;
+            SetCell(row, 1, Globals::calcLength(s.getEnd(), fps));
+            SetCell(row, 2, Globals::calcLength(s.getDuration(), fps));
+            if (!ui::YieldToEventLoop(*Owner()))
+                return false;
+            if (rebuild_.Superseded())
+                return true;
+        }
+        ClipListUpdated.Raise(GetSegmentCount());
+        return true;
+    });
 }

@@ -4,11 +4,14 @@
 // on. Every change of the clips rebuilds all rows and then raises
 // ClipListUpdated with the index of the last clip (-1 when empty).
 //
-// Event loop thread only. The rebuild yields after each row; a rebuild
-// started meanwhile supersedes it.
+// Event loop thread only. The rebuild yields after each row; a change made
+// meanwhile makes it start over once that row is done, so the update event
+// comes once, after rows that show every clip. A rebuild stops when the
+// window closes.
 #pragma once
 
 #include "platform/ui/Listbox.h"
+#include "platform/ui/SerialUpdate.h"
 #include "split/Segment.h"
 
 #include <memory>
@@ -46,5 +49,5 @@ private:
     double FrameRate() const;
 
     std::vector<std::unique_ptr<Segment>> segments;
-    unsigned rebuilds_ = 0;
+    ui::SerialUpdate rebuild_;
 };

@@ -18,27 +18,20 @@ std::string ClipText(size_t index)
     return "Clip " + ui::Str(static_cast<std::int64_t>(index) + 1);
 }
 
-// The cuts of the two segment modes: cut 0 is the start point, the last one
-// the stop point, and the rest count segments of `length` seconds from the
-// start (the last cut of a length split closes a shorter segment).
-std::vector<double> Cuts(double start, double stop, double length, std::int32_t count)
+// The cut that segment i of the two segment modes starts at: the start
+// point plus i segments of `length` seconds, the stop point for i = count
+// (the last cut of a length split closes a shorter segment). With key
+// frames every cut but the last moves to its next key frame, not past the
+// stop point (to the stop point when there is none).
+double CutAt(std::int32_t i, double start, double stop, double length, std::int32_t count, const KeyFrameFinder* snap)
 {
-    std::vector<double> cuts;
-    cuts.reserve(size_t(count) + 1);
-    for (std::int32_t i = 0; i < count; ++i)
-        cuts.push_back(start + i * length);
-    cuts.push_back(stop);
-    return cuts;
-}
-
-// Moves every cut but the last to its next key frame, not past the last.
-void SnapToKeyFrames(std::vector<double>& cuts, const KeyFrameFinder& next)
-{
-    const double stop = cuts.back();
-    for (size_t i = 0; i + 1 < cuts.size(); ++i) {
-        const double key = next(cuts[i]);
-        cuts[i] = key < 0 ? stop : std::min(std::max(key, cuts[i]), stop);
-    }
+    if (i >= count)
+        return stop;
+    const double cut = start + i * length;
+    if (!snap)
+        return cut;
+    const double key = (*snap)(cut);
+    return key < 0 ? stop : std::min(std::max(key, cut), stop);
 }
 
 std::string BaseName(const std::string& root, const std::string& sep)
@@ -90,16 +83,22 @@ std::int32_t SegmentCount(double span, double length, double fps)
     return std::max(ui::ToInt32(std::ceil((span - halfFrame) / length)), 1);
 }
 
-SplitPlan PlanSplit(const SplitSettings& s)
+SplitOutline OutlineSplit(const SplitSettings& s, const SegmentVisitor& each)
 {
-    SplitPlan plan;
+    SplitOutline plan;
     const double fps = s.fps > 0 && std::isfinite(s.fps) ? s.fps : 29.97;
     const double frame = 1 / fps;
     const double halfFrame = frame / 2;
     const bool snap = s.atKeyFrames && s.nextKeyFrame;
 
-    std::vector<Span> spans;
+    const auto add = [&](const Span& span) {
+        ++plan.files;
+        if (each)
+            each(span.start, span.end - span.start);
+    };
     if (s.mode == SplitMode::ClipList) {
+        // Every clip is checked before any is handed on.
+        std::vector<Span> spans;
         if (s.clips.empty()) {
             plan.error = "Error: No splits defined in clip list";
             return plan;
@@ -125,6 +124,8 @@ SplitPlan PlanSplit(const SplitSettings& s)
             }
             spans.push_back(span);
         }
+        for (const Span& span : spans)
+            add(span);
     } else {
         double length = 0;
         std::int32_t count = 0;
@@ -163,30 +164,45 @@ SplitPlan PlanSplit(const SplitSettings& s)
             count = std::min(count, maxCount);
             length = span / count;
         }
-        std::vector<double> cuts = Cuts(start, stop, length, count);
-        if (snap)
-            SnapToKeyFrames(cuts, s.nextKeyFrame);
         // Only snapping can leave a segment empty: without it every segment
         // is at least half a frame long by the count above.
-        for (size_t i = 0; i + 1 < cuts.size(); ++i)
-            if (!snap || cuts[i + 1] - cuts[i] >= halfFrame)
-                spans.push_back({cuts[i], cuts[i + 1]});
-        if (spans.empty()) {
+        const KeyFrameFinder* finder = snap ? &s.nextKeyFrame : nullptr;
+        double from = CutAt(0, start, stop, length, count, finder);
+        for (std::int32_t i = 1; i <= count; ++i) {
+            const double to = CutAt(i, start, stop, length, count, finder);
+            if (!snap || to - from >= halfFrame)
+                add({from, to});
+            from = to;
+        }
+        if (plan.files == 0) {
             plan.error = "Error: There is no key frame between the start point and the stop point";
             return plan;
         }
     }
 
+    return plan;
+}
+
+SplitPlan PlanSplit(const SplitSettings& s)
+{
+    SplitPlan plan;
+    const SplitOutline outline = OutlineSplit(
+        s, [&plan](double start, double length) { plan.segments.push_back({start, length, std::string()}); });
+    if (!outline.error.empty()) {
+        plan.error = outline.error;
+        plan.segments.clear();
+        return plan;
+    }
+
     // A slash would put the files somewhere else than the chosen folder.
     if (s.rootName.find('/') != std::string::npos) {
         plan.error = "Error: The root name cannot contain a slash (/)";
+        plan.segments.clear();
         return plan;
     }
-    const std::string pattern = calcForm(static_cast<std::int32_t>(spans.size()) - 1);
+    const std::string pattern = calcForm(static_cast<std::int32_t>(plan.segments.size()) - 1);
     const std::string base = BaseName(s.rootName, s.separator);
-    for (size_t i = 0; i < spans.size(); ++i) {
-        const std::string number = ui::Format(static_cast<double>(i + 1), pattern);
-        plan.segments.push_back({spans[i].start, spans[i].end - spans[i].start, base + number + "." + s.extension});
-    }
+    for (size_t i = 0; i < plan.segments.size(); ++i)
+        plan.segments[i].fileName = base + ui::Format(static_cast<double>(i + 1), pattern) + "." + s.extension;
     return plan;
 }

@@ -82,6 +82,19 @@ struct SplitPlan {
 
 SplitPlan PlanSplit(const SplitSettings& settings);
 
+// The segments of a split without their files' names: the message that
+// stops the split (empty when it can go on; the root name is not looked
+// at), the number of files it writes, and each segment's start and length
+// in seconds, handed to `each` in order and not kept, so that a count of
+// many thousands costs no memory. The length line and the timeline's
+// markers come from here, PlanSplit's segments too.
+struct SplitOutline {
+    std::string error;
+    std::int32_t files = 0;
+};
+using SegmentVisitor = std::function<void(double start, double length)>;
+SplitOutline OutlineSplit(const SplitSettings& settings, const SegmentVisitor& each = {});
+
 // The number pattern of the files for the index of the last segment: "#"
 // up to 9 segments, "0#" up to 99, "00#" up to 999, then "0000#".
 std::string calcForm(std::int32_t lastIndex);

@@ -8,6 +8,7 @@
 #include "platform/ui/FolderItem.h"
 #include "platform/ui/Text.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -36,7 +37,27 @@ KeyFrameFinder KeyFramesOf(const std::shared_ptr<const media::Movie>& movie)
 {
     if (!movie || !movie->HasVideo())
         return {};
-    return [movie](double seconds) { return findKeyTime(*movie, seconds); };
+    const std::int64_t scale = movie->TimeScale();
+    if (scale <= 0)
+        return [](double) { return -1.0; };
+    // The key frames in time-scale units, as findKeyTime compares them,
+    // read at the first question and shared by every copy of the finder.
+    auto keys = std::make_shared<std::vector<std::int64_t>>();
+    auto read = std::make_shared<bool>(false);
+    return [movie, keys, read, scale](double seconds) {
+        if (!*read) {
+            for (double key : movie->KeyFrameTimes())
+                keys->push_back(std::llround(key * static_cast<double>(scale)));
+            std::sort(keys->begin(), keys->end());
+            *read = true;
+        }
+        const double units = std::floor(seconds * static_cast<double>(scale));
+        if (units >= static_cast<double>(std::numeric_limits<std::int64_t>::max()))
+            return -1.0;
+        const std::int64_t time = units > 0 ? static_cast<std::int64_t>(units) : 0;
+        const auto at = std::lower_bound(keys->begin(), keys->end(), time);
+        return at == keys->end() ? -1.0 : static_cast<double>(*at) / static_cast<double>(scale);
+    };
 }
 
 std::string RefuseToReplaceSource(const SplitPlan& plan, const ui::FolderItem& folder, const std::string& sourcePath)

@@ -26,9 +26,10 @@ class SplitExporter;
 // 64 bits (a 90 kHz clock passes 32 bits after 6.6 hours).
 double findKeyTime(const media::Movie& movie, double seconds);
 
-// The planner's key-frame answer for a movie: findKeyTime, or nothing
-// for a movie without video, whose cuts then stay where they are. The
-// function keeps the movie.
+// The planner's key-frame answer for a movie: findKeyTime's, or nothing
+// for a movie without video, whose cuts then stay where they are. The key
+// frames are read from the movie once, so a plan of many cuts does not read
+// its whole index for each.
 KeyFrameFinder KeyFramesOf(const std::shared_ptr<const media::Movie>& movie);
 
 // The message that refuses a plan one of whose files would be the source

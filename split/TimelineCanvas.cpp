@@ -102,62 +102,69 @@ void TimelineCanvas::SetPosition(double seconds, bool fromPlayer)
     Refresh(true);
 }
 
-unsigned TimelineCanvas::BeginMarkers()
+void TimelineCanvas::BuildMarkers(std::vector<SplitPoint> wanted)
 {
-    splits.clear();
-    return ++builds_;
+    wanted_ = std::move(wanted);
+    build_.Run([this] {
+        splits.clear();
+        for (size_t i = 0; i < wanted_.size(); ++i) {
+            splits.push_back(wanted_[i]);
+            if (!ui::YieldToEventLoop(*Owner()))
+                return false;
+            if (build_.Superseded())
+                return true;
+        }
+        Refresh(true);
+        return true;
+    });
 }
 
-bool TimelineCanvas::Continue(unsigned build)
+void TimelineCanvas::BuildCuts(const std::vector<double>& shown)
 {
-    ui::YieldToEventLoop();
-    return build == builds_;
+    std::vector<SplitPoint> wanted;
+    wanted.reserve(shown.size() + 2);
+    wanted.emplace_back(startTime, startPix, start_point(), true);
+    wanted.emplace_back(endTime, endPix, end_point(), true);
+    for (double t : shown)
+        wanted.emplace_back(t, timeline::CutMarkerPixel(t, mDuration), split_indicate(), false);
+    BuildMarkers(std::move(wanted));
 }
 
 void TimelineCanvas::SetSplitsBySegment(int count)
 {
-    const unsigned build = BeginMarkers();
-    splits.emplace_back(startTime, startPix, start_point(), true);
-    splits.emplace_back(endTime, endPix, end_point(), true);
-    if (count > 1) {
-        const double step = (endTime - startTime) / count;
-        for (int i = 1; i <= count - 1; ++i) {
-            const double t = startTime + step * i;
-            splits.emplace_back(t, timeline::CutMarkerPixel(t, mDuration), split_indicate(), false);
-            if (!Continue(build))
-                return;
-        }
-    }
-    Refresh(true);
+    const double step = count > 1 ? (endTime - startTime) / count : 0;
+    BuildCuts(count > 1 ? timeline::EvenCutsShown(startTime + step, step, count - 1, mDuration) : std::vector<double>());
 }
 
 void TimelineCanvas::SetSplitsByTime(double length, int count)
 {
-    const unsigned build = BeginMarkers();
-    splits.emplace_back(startTime, startPix, start_point(), true);
-    splits.emplace_back(endTime, endPix, end_point(), true);
-    double t = startTime;
-    for (int i = 1; i <= count - 1; ++i) {
-        t += length;
-        splits.emplace_back(t, timeline::CutMarkerPixel(t, mDuration), split_indicate(), false);
-        if (!Continue(build))
-            return;
-    }
-    Refresh(true);
+    BuildCuts(count > 1 ? timeline::EvenCutsShown(startTime + length, length, count - 1, mDuration)
+                        : std::vector<double>());
+}
+
+void TimelineCanvas::SetSplitsAt(const std::vector<double>& cuts)
+{
+    timeline::ShownCuts shown(mDuration);
+    for (double t : cuts)
+        shown.Add(t);
+    BuildCuts(shown.Times());
 }
 
 void TimelineCanvas::SetSplitsByClipList(const ClipListBox& list)
 {
-    const unsigned build = BeginMarkers();
     const int startWidth = WidthOf(start_point());
+    std::vector<SplitPoint> wanted;
     for (int i = 0; i <= list.GetSegmentCount(); ++i) {
         const Segment& clip = list.GetSegment(i);
         const double s = clip.getStart();
         const double e = clip.getEnd();
-        splits.emplace_back(s, timeline::ClipStartPixel(s, mDuration, startWidth), start_point(), true);
-        splits.emplace_back(e, timeline::ClipEndPixel(e, mDuration), end_point(), true);
-        if (!Continue(build))
-            return;
+        const int sp = timeline::ClipStartPixel(s, mDuration, startWidth);
+        const int ep = timeline::ClipEndPixel(e, mDuration);
+        // The same two markers again would draw nothing new.
+        if (wanted.size() >= 2 && wanted[wanted.size() - 2].pixelStart == sp && wanted.back().pixelStart == ep)
+            continue;
+        wanted.emplace_back(s, sp, start_point(), true);
+        wanted.emplace_back(e, ep, end_point(), true);
     }
-    Refresh(true);
+    BuildMarkers(std::move(wanted));
 }

@@ -8,11 +8,18 @@
 // SetPosition raises PositionChanged(position, fromPlayer) every time,
 // with the position kept within the movie.
 //
+// Markers closer than a pixel are drawn once: a builder keeps the first
+// cut at each pixel, so it makes at most one marker per pixel of the bar
+// however many segments it is given.
+//
 // Event loop thread only. The marker builders yield after each marker; a
-// builder started meanwhile supersedes the one that yielded.
+// builder called meanwhile makes the one under way start over with the new
+// markers once it gets control back, and a builder stops when its window
+// closes.
 #pragma once
 
 #include "platform/ui/Canvas.h"
+#include "platform/ui/SerialUpdate.h"
 #include "split/SplitPoint.h"
 
 #include <vector>
@@ -43,8 +50,13 @@ public:
     // Store a point; the markers follow at the next builder.
     void SetStart(double seconds);
     void SetEnd(double seconds);
-    // A start and an end marker for every clip, in list order.
+    // A start and an end marker for every clip, in list order (a clip
+    // whose markers fall on the pixels of the one before it adds none).
     void SetSplitsByClipList(const ClipListBox& list);
+    // Markers for the start and stop points and a cut marker at each of
+    // the given ascending times (the starts of the segments after the
+    // first).
+    void SetSplitsAt(const std::vector<double>& cuts);
 
     // True while a drag along the bar raises PositionChanged: the player
     // then scrubs rather than seeking exactly.
@@ -55,18 +67,20 @@ public:
     int IndicatorLeft() const { return curPosition; }
 
 private:
-    // Starts a new marker array; false from Continue() once a later builder
-    // has started.
-    unsigned BeginMarkers();
-    bool Continue(unsigned build);
+    // Markers for the start and stop points and the cuts shown.
+    void BuildCuts(const std::vector<double>& shown);
+    // Replaces the markers with `wanted`, one by one with a yield after
+    // each.
+    void BuildMarkers(std::vector<SplitPoint> wanted);
 
     std::vector<SplitPoint> splits;
+    std::vector<SplitPoint> wanted_;
+    ui::SerialUpdate build_;
     double mDuration = 0;
     int curPosition = 0;
     double endTime = 0;
     double startTime = 0;
     int startPix = 0;
     int endPix = 0;
-    unsigned builds_ = 0;
     bool scrubbing_ = false;
 };

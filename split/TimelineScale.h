@@ -4,6 +4,9 @@
 // above 0 (no movie). Converting to an integer discards the fraction.
 #pragma once
 
+#include <cstdint>
+#include <vector>
+
 namespace timeline {
 
 inline constexpr int kBarLeft = 6;
@@ -25,6 +28,26 @@ int CutMarkerPixel(double seconds, double duration);
 // Left edges of a clip's start and end markers in clip-list mode.
 int ClipStartPixel(double seconds, double duration, int startPictureWidth);
 int ClipEndPixel(double seconds, double duration);
+
+// Cut markers closer than a pixel draw over each other: of cuts at
+// ascending times, the row shows the first at each pixel. These give those
+// cuts, so the markers a timeline builds are bounded by its width, not by
+// the count of cuts.
+// Of `count` cuts at first + step * i (i from 0), found pixel by pixel: the
+// work too grows with the pixels, not the count.
+std::vector<double> EvenCutsShown(double first, double step, std::int64_t count, double duration);
+// Collects ascending cut times one by one, keeping the first at each pixel.
+class ShownCuts {
+public:
+    explicit ShownCuts(double duration) : duration_(duration) {}
+    void Add(double seconds);
+    const std::vector<double>& Times() const { return times_; }
+
+private:
+    double duration_;
+    std::vector<double> times_;
+    int lastPixel_ = 0;
+};
 
 // The time at x while scrubbing: x - 6 kept within the bar, as its share of
 // the duration.

@@ -32,6 +32,7 @@
 #include "split/SplitPlan.h"
 #include "split/SplitRun.h"
 #include "split/TimelineCanvas.h"
+#include "split/TimelineScale.h"
 
 namespace {
 
@@ -442,6 +443,20 @@ double splitClip::calcDuration()
     return e - s;
 }
 
+namespace {
+
+// The length line when the split would write nothing: why, in the
+// planner's words.
+std::string NothingLine(const std::string& error)
+{
+    std::string reason = error.rfind("Error: ", 0) == 0 ? error.substr(7) : error;
+    if (!reason.empty() && reason[0] >= 'A' && reason[0] <= 'Z')
+        reason[0] = char(reason[0] - 'A' + 'a');
+    return "Length: none (" + reason + ")";
+}
+
+} // namespace
+
 void splitClip::updateLengthPreview()
 {
     if (!curMovie)
@@ -453,12 +468,34 @@ void splitClip::updateLengthPreview()
     const bool byLength = Find<ui::RadioButton>("RadioButton1").Value();
     const bool bySegments = Find<ui::RadioButton>("RadioButton2").Value();
 
+    // What Split would write for the settings now: the count of files, the
+    // cuts the timeline can show, the time they cover; counted by the
+    // planner that the split itself uses.
+    struct Preview {
+        SplitOutline outline;
+        std::vector<double> cuts;
+        double covered = 0;
+    };
+    const auto preview = [this] {
+        Preview p;
+        timeline::ShownCuts shown(curMovie->Duration());
+        bool first = true;
+        p.outline = OutlineSplit(splitSettings(), [&](double start, double length) {
+            // Every segment after the first begins at a cut.
+            if (!first)
+                shown.Add(start);
+            first = false;
+            p.covered += length;
+        });
+        p.cuts = shown.Times();
+        return p;
+    };
+
     if (byLength) {
         const int n = ui::ToInt32(ui::Val(Find<SelectAllNumbers>("segmentTime").Text()));
         if (n < 1) {
             splitButton.SetEnabled(false);
         } else {
-            splitButton.SetEnabled(true);
             const int row = Find<ui::PopupMenu>("unitPop").ListIndex();
             const auto unit = row >= 1 && row <= 3 ? LengthUnit(row) : LengthUnit::Frame;
             double length = n * SecondsPerUnit(unit, fps);
@@ -466,11 +503,15 @@ void splitClip::updateLengthPreview()
                 const double span = calcDuration();
                 if (span < length)
                     length = span;
-                // Counted as the split counts them.
-                const int count = SegmentCount(span, length, fps);
-                lengthLine.SetText("Length: " + TimeCode(length) + " (" + ui::Str(count) + " segments)");
-                line.SetSplitsByTime(length, count);
+                const Preview p = preview();
+                splitButton.SetEnabled(p.outline.files > 0);
+                if (p.outline.error.empty())
+                    lengthLine.SetText("Length: " + TimeCode(length) + " (" + ui::Str(p.outline.files) + " segments)");
+                else
+                    lengthLine.SetText(NothingLine(p.outline.error));
+                line.SetSplitsAt(p.cuts);
             } else {
+                splitButton.SetEnabled(true);
                 lengthLine.SetText("Length: " + TimeCode(length));
             }
         }
@@ -479,9 +520,18 @@ void splitClip::updateLengthPreview()
         if (n < 1) {
             splitButton.SetEnabled(false);
         } else if (curMovie) {
-            splitButton.SetEnabled(true);
-            lengthLine.SetText("Length: " + TimeCode(calcDuration() / n));
-            line.SetSplitsBySegment(n);
+            const Preview p = preview();
+            const std::int32_t files = p.outline.files;
+            splitButton.SetEnabled(files > 0);
+            if (!p.outline.error.empty())
+                lengthLine.SetText(NothingLine(p.outline.error));
+            else if (files == n)
+                lengthLine.SetText("Length: " + TimeCode(calcDuration() / n));
+            else
+                // Fewer files than asked for (no more than the frames, key
+                // frames that leave segments empty): the count says so.
+                lengthLine.SetText("Length: " + TimeCode(p.covered / files) + " (" + ui::Str(files) + " segments)");
+            line.SetSplitsAt(p.cuts);
         }
     } else if (Find<ui::RadioButton>("RadioButton3").Value()) {
         auto& list = Find<ClipListBox>("clips");
@@ -666,15 +716,23 @@ void splitClip::SaveClipList_Action()
     const auto& list = Find<ClipListBox>("clips");
     const std::string tab = ui::Chr(9);
     bool written = true;
-    for (int i = 0; i <= list.GetSegmentCount() && written; ++i) {
+    bool goOn = true;
+    int i = 0;
+    for (; i <= list.GetSegmentCount() && written && goOn; ++i) {
         const Segment& clip = list.GetSegment(i);
         written = stream->WriteLine(TimeCode(clip.getStart()) + tab + TimeCode(clip.getEnd()) + tab +
                                     TimeCode(clip.getDuration()));
-        ui::YieldToEventLoop();
+        goOn = ui::YieldToEventLoop(*this);
     }
     if (!stream->Close())
         written = false;
     stream.reset();
+    // The window closed or the program quit before the whole list was
+    // written: half a list is no list, and there is nobody left to tell.
+    if (!goOn && i <= list.GetSegmentCount()) {
+        fresh.Delete();
+        return;
+    }
     if (!written || !fresh.MoveFileOver(*chosen)) {
         fresh.Delete();
         ui::MsgBox(kCannotWriteClipList);
@@ -713,6 +771,8 @@ void splitClip::segmentNumber_TextChange()
 
 void splitClip::splitButton_Action()
 {
+    if (ExportRun::RefuseWhileRunning())
+        return;
     if (!curMovie) {
         ui::MsgBox("Error: You have not selected a movie to split");
         return;
@@ -746,6 +806,9 @@ void splitClip::splitButton_Action()
     const std::optional<ui::FolderItem> folder = dlg.ShowModal();
     if (!folder || !ConfirmDestination(plan, *folder, curMovie->Path()))
         return;
+    // A run may have started in the other window while the dialogs showed.
+    if (ExportRun::RefuseWhileRunning())
+        return;
 
     const std::string result = splitMovie(*folder, plan);
     // The window closed or the program quit during the run: nothing more.
@@ -763,7 +826,7 @@ void splitClip::splitButton_Action()
     }
 }
 
-SplitPlan splitClip::planSplit()
+SplitSettings splitClip::splitSettings()
 {
     SplitSettings s;
     if (Find<ui::RadioButton>("RadioButton1").Value())
@@ -791,7 +854,12 @@ SplitPlan splitClip::planSplit()
     s.rootName = Find<ui::EditField>("RootName").Text();
     s.separator = qExporter.sep;
     s.extension = qExporter.ext;
-    return PlanSplit(s);
+    return s;
+}
+
+SplitPlan splitClip::planSplit()
+{
+    return PlanSplit(splitSettings());
 }
 
 std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan& plan)

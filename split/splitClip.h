@@ -25,6 +25,7 @@ namespace ui {
 class DragItem;
 }
 struct SplitPlan;
+struct SplitSettings;
 
 class splitClip : public ui::Window {
 public:
@@ -130,6 +131,8 @@ private:
     // file names, or the message that stops the split. Needs a movie and
     // the exporter's sep and ext.
     SplitPlan planSplit();
+    // The planner's settings from the controls. Needs a movie.
+    SplitSettings splitSettings();
     // Writes the planned segments into the folder under the progress sheet,
     // filling SavedExports as each file is complete. "SUCCESS", the message
     // to show, or the empty text when the window closed or the program quit
