@@ -106,7 +106,8 @@ void TimelineCanvas::BuildMarkers(std::vector<SplitPoint> wanted)
 {
     wanted_ = std::move(wanted);
     build_.Run([this] {
-        splits.clear();
+        // Afresh, so a smaller count gives back what a larger one took.
+        std::vector<SplitPoint>().swap(splits);
         for (size_t i = 0; i < wanted_.size(); ++i) {
             splits.push_back(wanted_[i]);
             if (!ui::YieldToEventLoop(*Owner()))

@@ -376,4 +376,61 @@ TEST_F(SplitButtonTest, AClosedWindowOrAQuitEndsTheRunWithWholeFilesOnly)
     }
 }
 
+// The count on the length line is the number of files Split writes: key
+// frames that leave segments empty, a count above the frames in the span,
+// a start point after the stop point (nothing, and Split is disabled).
+TEST_F(SplitButtonTest, TheLengthLineCountsTheFilesSplitWrites)
+{
+    // 0.4 s at 25 fps: 10 frames, key frames at 0, 0.12, 0.24 and 0.36 s.
+    testmovies::MovieSpec spec = testmovies::H264Aac(0.4);
+    spec.gop = 3;
+    const ui::FolderItem movie = Movie("take.mp4", spec);
+    const auto code = [](double seconds) { return Globals::calcLength(seconds, 25); };
+    const struct Case {
+        const char* name;
+        bool equal;  // equal segments, else segments of a length in frames
+        const char* value;
+        bool atKeyFrames;
+        bool startAfterStop;
+        std::string line;
+        size_t files;
+    } cases[] = {
+        {"4 equal segments", true, "4", false, false, "Length: " + code(0.1), 4},
+        {"more segments than frames", true, "99999999", false, false, "Length: " + code(0.04) + " (10 segments)", 10},
+        // Cuts at 0.08, 0.16, 0.24 and 0.32 s move to 0.12, 0.24, 0.24 and
+        // 0.36 s: one segment is left empty.
+        {"5 equal segments at key frames", true, "5", true, false, "Length: " + code(0.1) + " (4 segments)", 4},
+        {"1-frame segments at key frames", false, "1", true, false, "Length: " + code(0.04) + " (4 segments)", 4},
+        {"start after stop", true, "2", false, true, "Length: none (the start point lies after the stop point)", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(out);
+        fs::create_directories(out);
+        auto w = Open();
+        Load(*w, movie);
+        ChooseFormat(*w, "MPEG-4");
+        w->Find<ui::CheckBox>("openInFuser").SetValue(false);
+        w->Find<ui::CheckBox>("splitAtKey").SetValue(c.atKeyFrames);
+        w->Find<ui::RadioButton>(c.equal ? "RadioButton2" : "RadioButton1").SetValue(true);
+        w->Find<ui::PopupMenu>("unitPop").SetListIndex(0);
+        Type(*w, c.equal ? "segmentNumber" : "segmentTime", c.value);
+        if (c.startAfterStop) {
+            auto& line = w->Find<TimelineCanvas>("timeline");
+            line.SetPosition(0.1, false);
+            w->Find<ui::PushButton>("setSplitEnd").Push();
+            line.SetPosition(0.3, false);
+            w->Find<ui::PushButton>("setSplitStart").Push();
+        }
+        EXPECT_EQ(Text(*w, "segmentLength"), c.line);
+        EXPECT_EQ(Enabled(*w, "splitButton"), c.files > 0);
+        if (c.files > 0) {
+            Split(*w);
+            EXPECT_TRUE(dialogs->MessageBoxes().empty());
+        }
+        EXPECT_EQ(Out().size(), c.files);
+        w->Close();
+    }
+}
+
 } // namespace
