@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
@@ -143,6 +144,66 @@ TEST(FirstStart, QuittingWritesTheDefaultsTheEmptyEntryAndTheStartWindowsPlace)
         ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
         EXPECT_EQ(prefs.readAll().toStdString(), expected);
     }
+}
+
+// SIGTERM while the split window's open dialog waits for the user: the
+// window closes under the dialog, the program ends cleanly and the
+// preferences are written, the split window's place among them.
+TEST(FirstStart, SigtermWithADialogOpenWritesThePreferences)
+{
+    for (const char* tool : {"Xvfb", "xdotool"})
+        if (QStandardPaths::findExecutable(tool).isEmpty())
+            GTEST_SKIP() << tool << " is not installed";
+    XServer x;
+    ASSERT_FALSE(x.Display().isEmpty()) << "Xvfb did not start";
+    QTemporaryDir config, logs;
+    ASSERT_TRUE(config.isValid() && logs.isValid());
+    {
+        QFile prefs(config.filePath("Corvantel Preferences"));
+        ASSERT_TRUE(prefs.open(QIODevice::WriteOnly));
+        prefs.write("launchWindow\t2\rcheckUpdates\t0\r");
+    }
+
+    QProcess program;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.remove("CORVANTEL_RESOURCES");
+    env.insert("XDG_CONFIG_HOME", config.path());
+    env.insert("DISPLAY", x.Display());
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + logs.filePath("no-bus"));
+    program.setProcessEnvironment(env);
+    const QString outputFile = logs.filePath("output.txt");
+    program.setStandardOutputFile(outputFile);
+    program.setStandardErrorFile(outputFile, QIODevice::Append);
+    const auto output = [&outputFile] {
+        QFile f(outputFile);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    };
+    program.start(CORVANTEL_PROGRAM, {});
+    ASSERT_TRUE(program.waitForStarted(patienceMs)) << program.errorString().toStdString();
+
+    const QByteArray window = x.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Split$"}).split('\n').value(0);
+    ASSERT_FALSE(window.isEmpty()) << output();
+    const auto shown = [&x] { return x.Xdotool({"search", "--onlyvisible", "--class", "corvantel"}).count('\n'); };
+    const int before = shown();
+    // "Browse..." lies at 260, 349 (100 by 20) of the content, below the
+    // window's menu bar.
+    QDeadlineTimer deadline(patienceMs);
+    for (int y = 349 + 10 + 20; shown() == before && !deadline.hasExpired(); y = y >= 349 + 10 + 36 ? 379 : y + 4) {
+        x.Xdotool({"mousemove", "--window", QString::fromLatin1(window), "310", QString::number(y), "click", "1"});
+        QThread::msleep(300);
+    }
+    ASSERT_GT(shown(), before) << "the open dialog did not show";
+
+    program.terminate();
+    ASSERT_TRUE(program.waitForFinished(patienceMs)) << "the program did not quit";
+    EXPECT_EQ(program.exitStatus(), QProcess::NormalExit) << output();
+    EXPECT_EQ(program.exitCode(), 0) << output();
+    QFile prefs(config.filePath("Corvantel Preferences"));
+    ASSERT_TRUE(prefs.open(QIODevice::ReadOnly));
+    const std::string written = prefs.readAll().toStdString();
+    EXPECT_NE(written.find("launchWindow\t2\r"), std::string::npos) << written;
+    EXPECT_NE(written.find("Split Position\t"), std::string::npos) << written;
 }
 
 }  // namespace
