@@ -17,20 +17,35 @@
 #       (re-encoding only around the cuts) against FFmpeg re-encoding the
 #       whole movie with the export's own encoder settings
 #   (g) scrubbing: a pointer dragged over a 1280x720 H.264 movie whose key
-#       frames are 10 s apart (bench-scrub) must bring a new picture at
-#       least every 100 ms, and the exact frame once it rests
+#       frames are 10 s apart, and over the one-hour movie (bench-scrub),
+#       must bring a new picture at least every 100 ms in every run, and the
+#       exact frame once it rests
+#   (h) splits of a one-hour 1280x720 movie (the five-minute one copied
+#       twelve times) at key frames: into 1,800 pieces of 2 s and into 360
+#       pieces of 10 s, into QuickTime Movie from the MP4 and into Matroska
+#       from a Matroska copy, against FFmpeg's segment muxer
+#   (i) join of 100 pieces of 2 and 4 s (stream copy) into one MP4, against
+#       FFmpeg's concat demuxer
+#   (j) opening the one-hour movie, MP4 and Matroska (corvantel-media
+#       probe), against ffprobe -show_format -show_streams
 #
-# The movie and its pieces are generated with ffmpeg on first use (not kept
-# in the repository). Each job runs BENCH_RUNS times, the two tools taking
-# turns; the medians of wall time and the largest peak resident memory are
-# reported (GNU time). Targets: (a), (b) and (d) within 1.1x FFmpeg's time
-# and under 150 MB; (c) within 1.05x; (e) within 1.2x; (f) into QuickTime
-# Movie within 1.3x of (d), into Matroska within 0.25x of FFmpeg's full
-# re-encode. Exit status 1 when a target is missed.
+# The movies and pieces are generated with ffmpeg on first use (not kept in
+# the repository). Every command runs pinned to the same two cores
+# (BENCH_CPUS). Each job runs BENCH_RUNS times, the two tools taking turns;
+# the medians of wall time and the largest peak resident memory are
+# reported (GNU time), with the machine's load before and after. Targets:
+# (a) and (b) within 1.1x FFmpeg's time, (d) within 1.0x; (c) within 1.05x;
+# (e) within 1.2x; (f) into QuickTime Movie within 1.3x of (d), into
+# Matroska within 0.25x of FFmpeg's full re-encode; (h) into QuickTime Movie
+# within 1.1x, into Matroska within 1.2x; (i) within 1.2x; (j) within 1.5x.
+# Peak memory under 150 MB for (a), (b), (d) and (g) to (j). Exit status 1
+# when a target is missed.
 #
 # Usage: bash bench/run.sh [BUILD_DIR]     (default: build)
 #   BENCH_RUNS   runs per job and tool (default 3)
 #   BENCH_DIR    where the generated movies live (default BUILD_DIR/bench-data)
+#   BENCH_CPUS   the two cores every command is pinned to (taskset's list;
+#                default the machine's last two)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -38,6 +53,8 @@ build="$(cd "${1:-$root/build}" && pwd)"
 tool="$build/corvantel-media"
 data="${BENCH_DIR:-$build/bench-data}"
 runs="${BENCH_RUNS:-3}"
+last_cpu=$(($(nproc) - 1))
+cpus="${BENCH_CPUS:-$((last_cpu > 0 ? last_cpu - 1 : 0)),$last_cpu}"
 
 if [[ ! -x $tool ]]; then
   echo "bench: $tool is missing; build the project first" >&2
@@ -45,6 +62,10 @@ if [[ ! -x $tool ]]; then
 fi
 if ! command -v ffmpeg >/dev/null; then
   echo "bench: ffmpeg is missing (bash scripts/install-deps.sh)" >&2
+  exit 2
+fi
+if ! command -v taskset >/dev/null; then
+  echo "bench: taskset is missing (util-linux)" >&2
   exit 2
 fi
 if [[ ! -x /usr/bin/time ]]; then
@@ -124,14 +145,14 @@ split_benchmarks() {
 }
 prepare_d() { rm -rf "$out/d" "$out/d_ffmpeg"; mkdir -p "$out/d" "$out/d_ffmpeg"; }
 prepare_e() { rm -rf "$out/e" "$out/e_ffmpeg"; mkdir -p "$out/e" "$out/e_ffmpeg"; }
-# Both tools must have written the thirty pieces, ours all by copying (the
-# sound cut at the sample by an edit list: "copy+edit").
-check_split() {
-  local job=$1 ours theirs
+# Both tools must have written COUNT pieces, ours all by copying (the
+# sound cut at the sample by an edit list: "copy+edit"): JOB COUNT.
+check_pieces() {
+  local job=$1 count=$2 ours theirs
   ours=$(grep -cE '"video": "copy", "audio": "copy(\+edit)?"' "$out/corv_$job.stdout" || true)
-  theirs=$(find "$out/${job}_ffmpeg" -name 'piece*.mp4' | wc -l)
-  if ((ours != 30 || theirs != 30)); then
-    echo "bench: job $job wrote $ours pieces by copying (FFmpeg $theirs), expected 30 each" >&2
+  theirs=$(find "$out/${job}_ffmpeg" -name 'piece*' | wc -l)
+  if ((ours != count || theirs != count)); then
+    echo "bench: job $job wrote $ours pieces by copying (FFmpeg $theirs), expected $count each" >&2
     exit 1
   fi
 }
@@ -162,11 +183,94 @@ check_frame_exact() {
 }
 frame_exact_benchmarks
 
-# run LABEL CMD... : one timed run; appends "seconds kilobytes" to LABEL.times.
+# (h): the one-hour movie, the five-minute one copied twelve times, split at
+# key frames into pieces of 2 s and of 10 s; from the MP4 into QuickTime
+# Movie and from a Matroska copy into Matroska.
+long_movie="$data/long.mp4"
+long_mkv="$data/long.mkv"
+long_benchmarks() {
+  if [[ ! -s $long_movie ]]; then
+    echo "Copying the movie twelve times into a one-hour movie..."
+    local list="$data/twelve.txt"
+    : > "$list"
+    for ((k = 0; k < 12; ++k)); do printf "file '%s'\n" "$source_movie" >> "$list"; done
+    ffmpeg -v error -y -f concat -safe 0 -i "$list" -map 0 -c copy "$data/long.tmp.mp4"
+    mv "$data/long.tmp.mp4" "$long_movie"
+  fi
+  if [[ ! -s $long_mkv ]]; then
+    echo "Copying the one-hour movie into Matroska..."
+    ffmpeg -v error -y -i "$long_movie" -map 0 -c copy "$data/long.tmp.mkv"
+    mv "$data/long.tmp.mkv" "$long_mkv"
+  fi
+  cat "$long_movie" "$long_mkv" > /dev/null
+  split_long h1 "$long_movie" "QuickTime Movie" mov 2
+  split_long h2 "$long_movie" "QuickTime Movie" mov 10
+  split_long h3 "$long_mkv" Matroska mkv 2
+  split_long h4 "$long_mkv" Matroska mkv 10
+}
+# split_long JOB MOVIE FORMAT EXTENSION SECONDS: the two commands of a split
+# at key frames into pieces of SECONDS, each tool writing into a folder of
+# its own that is emptied before every run.
+split_long() {
+  local job=$1 movie=$2 format=$3 ext=$4 seconds=$5
+  local -n corv="corv_$job" ff="ffmpeg_$job"
+  corv=("$tool" split "$movie" --folder "$out/$job" --length "$seconds" --unit second --keyframes --format "$format")
+  ff=(ffmpeg -v error -y -i "$movie" -map 0 -c copy -f segment -segment_time "$seconds" -reset_timestamps 1
+    "$out/${job}_ffmpeg/piece%04d.$ext")
+  jobs+=("$job")
+}
+prepare_h1() { fresh_folders h1; }
+prepare_h2() { fresh_folders h2; }
+prepare_h3() { fresh_folders h3; }
+prepare_h4() { fresh_folders h4; }
+fresh_folders() { rm -rf "$out/$1" "$out/$1_ffmpeg"; mkdir -p "$out/$1" "$out/$1_ffmpeg"; }
+long_benchmarks
+
+# (i): 100 pieces of 2 and 4 s taking turns (the five-minute movie cut at
+# its key frames), joined by copying.
+join_benchmark() {
+  local folder="$data/join" cuts="" t=0 k
+  if [[ ! -s $folder/piece099.mp4 ]]; then
+    echo "Cutting the movie into 100 pieces of 2 and 4 seconds..."
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    for ((k = 1; k < 100; ++k)); do
+      t=$((t + (k % 2 ? 2 : 4)))
+      cuts+="${cuts:+,}$t"
+    done
+    ffmpeg -v error -y -i "$source_movie" -map 0 -c copy -f segment -segment_times "$cuts" \
+      -reset_timestamps 1 "$folder/piece%03d.mp4"
+  fi
+  local join_pieces=("$folder"/piece*.mp4) segments=()
+  if ((${#join_pieces[@]} != 100)); then
+    echo "bench: expected 100 pieces to join, found ${#join_pieces[@]}" >&2
+    exit 2
+  fi
+  : > "$data/join.txt"
+  for k in "${join_pieces[@]}"; do
+    printf "file '%s'\n" "$k" >> "$data/join.txt"
+    segments+=(--segment "$k" 0 all)
+  done
+  cat "${join_pieces[@]}" > /dev/null
+  corv_i=("$tool" export --format MPEG-4 --out "$out/i.mp4" "${segments[@]}")
+  ffmpeg_i=(ffmpeg -v error -y -f concat -safe 0 -i "$data/join.txt" -map 0 -c copy "$out/i_ffmpeg.mp4")
+  jobs+=(i)
+}
+join_benchmark
+
+# (j): opening the one-hour movie, as the program does before it shows it.
+corv_j1=("$tool" probe "$long_movie")
+ffmpeg_j1=(ffprobe -v error -show_format -show_streams "$long_movie")
+corv_j2=("$tool" probe "$long_mkv")
+ffmpeg_j2=(ffprobe -v error -show_format -show_streams "$long_mkv")
+jobs+=(j1 j2)
+
+# run LABEL CMD... : one timed run on the two cores; appends "seconds
+# kilobytes" to LABEL.times.
 run() {
   local label=$1
   shift
-  if ! /usr/bin/time -o "$out/$label.time" -f "%e %M" "$@" > "$out/$label.stdout" 2> "$out/$label.stderr"; then
+  if ! /usr/bin/time -o "$out/$label.time" -f "%e %M" taskset -c "$cpus" "$@" > "$out/$label.stdout" 2> "$out/$label.stderr"; then
     echo "bench: $label failed:" >&2
     cat "$out/$label.stdout" "$out/$label.stderr" >&2
     exit 1
@@ -180,6 +284,7 @@ peak_mb() { awk '{ if ($2 > m) m = $2 } END { printf "%.0f", m / 1024 }'; }
 for job in "${jobs[@]}"; do
   rm -f "$out/corv_$job.times" "$out/ffmpeg_$job.times"
 done
+echo "Running ${#jobs[@]} jobs $runs times on cores $cpus (load average $(cut -d ' ' -f 1-3 /proc/loadavg))..."
 for ((i = 1; i <= runs; ++i)); do
   for job in "${jobs[@]}"; do
     corv="corv_$job[@]"
@@ -211,10 +316,15 @@ expect_video() {
 expect_video a copy
 expect_video b copy
 expect_video c encode
-check_split d
-check_split e
+check_pieces d 30
+check_pieces e 30
 check_frame_exact f1 copy+edit
 check_frame_exact f2 smart
+check_pieces h1 1800
+check_pieces h2 360
+check_pieces h3 1800
+check_pieces h4 360
+expect_video i copy
 
 describe() {
   case $1 in
@@ -225,11 +335,23 @@ describe() {
     e) echo "(e) split of the MKV" ;;
     f1) echo "(f) exact split, MOV vs (d)" ;;
     f2) echo "(f) exact split, MKV" ;;
+    h1) echo "(h) 1 h by 2 s, MOV" ;;
+    h2) echo "(h) 1 h by 10 s, MOV" ;;
+    h3) echo "(h) 1 h by 2 s, MKV" ;;
+    h4) echo "(h) 1 h by 10 s, MKV" ;;
+    i) echo "(i) join 100 x 2-4 s" ;;
+    j1) echo "(j) open 1 h MP4" ;;
+    j2) echo "(j) open 1 h MKV" ;;
   esac
 }
-limit() { case $1 in a | b | d) echo 1.10 ;; c) echo 1.05 ;; e) echo 1.20 ;; f1) echo 1.30 ;; f2) echo 0.25 ;; esac; }
+limit() {
+  case $1 in
+    a | b | h1 | h2) echo 1.10 ;; c) echo 1.05 ;; d) echo 1.00 ;; e | h3 | h4 | i) echo 1.20 ;; f1) echo 1.30 ;;
+    f2) echo 0.25 ;; j1 | j2) echo 1.50 ;;
+  esac
+}
 # Peak memory target in MB, "-" for none.
-memory_limit() { case $1 in a | b | d) echo 150 ;; *) echo - ;; esac; }
+memory_limit() { case $1 in a | b | d | h* | i | j* | scrub*) echo 150 ;; *) echo - ;; esac; }
 
 missed=0
 echo
@@ -255,15 +377,48 @@ for job in "${jobs[@]}"; do
 done
 echo
 for job in "${jobs[@]}"; do
-  printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout")"
+  printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout" | cut -c 1-200)"
 done
 
+# (g): every drag of every run brings a new picture at least every 100 ms.
 scrub_movie="$data/scrub.mp4"
 if [[ ! -s $scrub_movie ]]; then
   echo "Making the 1-minute 1280x720 movie with key frames 10 s apart..."
   make_movie "$scrub_movie" 60 -g 250 -keyint_min 250 -sc_threshold 0
 fi
+# scrub LABEL MOVIE: BENCH_RUNS runs of bench-scrub, each printed; then the
+# summary line: runs that kept every gap within 100 ms, the longest gap of
+# all, the peak memory.
+scrub() {
+  local label=$1 movie=$2 k status passed=0
+  rm -f "$out/$label.times" "$out/$label.stdout"
+  echo "$label: $movie"
+  for ((k = 1; k <= runs; ++k)); do
+    status=0
+    /usr/bin/time -o "$out/$label.time" -f "%e %M" taskset -c "$cpus" "$build/bench-scrub" "$movie" \
+      > "$out/$label.run" 2> "$out/$label.stderr" || status=$?
+    if ((status > 1)); then
+      echo "bench: bench-scrub failed on $movie:" >&2
+      cat "$out/$label.run" "$out/$label.stderr" >&2
+      exit 1
+    fi
+    ((status == 0)) && passed=$((passed + 1))
+    tail -n 1 "$out/$label.time" >> "$out/$label.times"
+    sed 's/^/  /' "$out/$label.run"
+    tail -n +2 "$out/$label.run" >> "$out/$label.stdout"
+  done
+  local worst mb ok=ok
+  worst=$(awk '{ if ($(NF - 4) > m) m = $(NF - 4) } END { print m + 0 }' "$out/$label.stdout")
+  mb=$(peak_mb < "$out/$label.times")
+  ((passed == runs && mb < $(memory_limit "$label"))) || ok=MISSED
+  [[ $ok == ok ]] || missed=1
+  printf "%-26s %d of %d runs within 100 ms, longest gap %d ms, peak %d MB (<%d) %s\n" "(g) $label" "$passed" "$runs" \
+    "$worst" "$mb" "$(memory_limit "$label")" "$ok"
+}
 echo
-echo "(g) scrubbing"
-"$build/bench-scrub" "$scrub_movie" || missed=1
+echo "(g) scrubbing (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
+scrub scrub-10s "$scrub_movie"
+scrub scrub-1h "$long_movie"
+echo
+echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg); pinned to cores $cpus"
 exit $missed
