@@ -28,6 +28,8 @@
 #       FFmpeg's concat demuxer
 #   (j) opening the one-hour movie, MP4 and Matroska (corvantel-media
 #       probe), against ffprobe -show_format -show_streams
+# and, last, the fuse window's "+" (bench-fuse-add): the 100th clip of the
+# join's pieces is added as fast as the first.
 #
 # The movies and pieces are generated with ffmpeg on first use (not kept in
 # the repository). Every command runs pinned to the same two cores
@@ -419,6 +421,13 @@ echo
 echo "(g) scrubbing (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
 scrub scrub-10s "$scrub_movie"
 scrub scrub-1h "$long_movie"
+
+# The fuse window: the 100th clip is added as fast as the first.
+echo
+echo "fuse window adds (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
+if ! QT_QPA_PLATFORM=offscreen taskset -c "$cpus" "$build/bench-fuse-add" "$data"/join/piece*.mp4 2> "$out/fuse-add.stderr"; then
+  missed=1
+fi
 echo
 echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg); pinned to cores $cpus"
 exit $missed
