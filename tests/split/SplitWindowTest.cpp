@@ -349,7 +349,7 @@ TEST_F(SplitWindowTest, MarksSwapAndRepeatAndSurviveANewMovie)
     line.SetPosition(0.4, false);
     w->Find<ui::PushButton>("SetEndButton").Push();
     w->Find<ui::PushButton>("SetClipButton").Push();
-    EXPECT_EQ(Clips(*w).Cell(0, 2), Globals::calcLength(-0.8, 25));  // end before start, as marked
+    EXPECT_EQ(Clips(*w).Cell(0, 2), "-00:00:00:20");  // end before start, as marked
     w->Find<ui::PushButton>("PushButton5").Push();
     EXPECT_EQ(Text(*w, "startText"), "00:00:00:10");
     EXPECT_EQ(Text(*w, "endText"), "00:00:01:05");
