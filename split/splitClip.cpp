@@ -330,7 +330,7 @@ void splitClip::Event_Close()
 bool splitClip::_FileClose_Action()
 {
     Close();
-    return true;
+    return false;
 }
 
 bool splitClip::Event_KeyDown(const std::string& key)

@@ -103,6 +103,8 @@ private:
     void segmentTime_TextChange();
     void segmentNumber_TextChange();
     void splitButton_Action();
+    // Closes the window and answers False; nothing after the window in the
+    // menu command's chain handles File > Close.
     bool _FileClose_Action();
 
     // ---- the Settings page: split points, arrows, naming, format ----

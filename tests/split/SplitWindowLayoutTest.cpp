@@ -13,6 +13,8 @@
 #include "platform/ui/TabPanel.h"
 #include "split/SplitWindows.h"
 
+#include <optional>
+
 using namespace splittest;
 
 namespace {
@@ -189,7 +191,8 @@ TEST_F(SplitWindowLayoutTest, FileSplitClipKeepsOneWindowAndClosingForgetsIt)
 
     first->SetLeft(120);
     first->SetTop(80);
-    EXPECT_TRUE(first->RunMenuHandler("FileClose").value_or(false));
+    // The window's File > Close handler closes it and answers False.
+    EXPECT_EQ(first->RunMenuHandler("FileClose"), std::optional<bool>(false));
     EXPECT_FALSE(first->IsOpen());
     EXPECT_EQ(Globals::splitWin, nullptr);
     EXPECT_EQ(Preferences::LoadPref("Split Position"), "120,80");
