@@ -985,15 +985,17 @@ void splitClip::segmentUpDown_Down()
 void splitClip::setSplitStart_Action()
 {
     // No comparison with the stop point: a start after it makes the split
-    // take the whole movie (calcDuration).
-    startSplitAt = Find<SmartPlayer>("previewMovie").Position();
+    // take the whole movie (calcDuration). Like the clip marks, the point is
+    // the start of the frame on the screen, which the read-out shows.
+    startSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
     Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
     Find<ui::CheckBox>("splitStartPoint").SetValue(true);
 }
 
 void splitClip::setSplitEnd_Action()
 {
-    endSplitAt = Find<SmartPlayer>("previewMovie").Position();
+    // The split stops where the frame on the screen starts.
+    endSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
     // Checked whether or not the start point is in use.
     if (endSplitAt < startSplitAt) {
         ui::Beep();

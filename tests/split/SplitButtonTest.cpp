@@ -17,6 +17,7 @@
 #include "split/TimelineCanvas.h"
 
 #include <filesystem>
+#include <optional>
 
 using namespace splittest;
 
@@ -110,6 +111,13 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
         bool atKeyFrames;
         std::vector<std::vector<int>> frames; // first and last frame of each file
         std::vector<std::pair<double, double>> clips = {};
+        // Start and stop points set with their Set buttons at these times,
+        // and what their read-outs then show.
+        struct Points {
+            double start, stop;
+            const char *startText, *stopText;
+        };
+        std::optional<Points> points = std::nullopt;
     } cases[] = {
         {"1 s segments", Mode::Length, false, {{0, 24}, {25, 49}, {50, 74}}},
         // The cuts at 1 s and 2 s move on to the key frames 36 and 60.
@@ -120,6 +128,11 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
         // each clip runs from the frame on the screen at its start mark to
         // the one before the frame on the screen at its end mark.
         {"clips marked between frame starts", Mode::Clips, false, {{10, 28}, {50, 68}}, {{0.43, 1.19}, {2.01, 2.79}}},
+        // The start and stop points set at the same places cut the same
+        // frames as the clip marked there with I and O.
+        {"a clip marked between frame starts", Mode::Clips, false, {{10, 68}}, {{0.43, 2.79}}},
+        {"points set between frame starts", Mode::Length, false, {{10, 34}, {35, 59}, {60, 68}}, {},
+         Case::Points{0.43, 2.79, "00:00:00:10", "00:00:02:19"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +143,15 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
             w->Find<ui::RadioButton>("RadioButton2").SetValue(true);
         for (const auto& [start, end] : c.clips)
             MarkClip(*w, start, end);
+        if (c.points) {
+            auto& line = w->Find<TimelineCanvas>("timeline");
+            line.SetPosition(c.points->start, false);
+            w->Find<ui::PushButton>("setSplitStart").Push();
+            line.SetPosition(c.points->stop, false);
+            w->Find<ui::PushButton>("setSplitEnd").Push();
+            EXPECT_EQ(Text(*w, "startSplitText"), c.points->startText);
+            EXPECT_EQ(Text(*w, "endSplitText"), c.points->stopText);
+        }
         w->Find<ui::CheckBox>("splitAtKey").SetValue(c.atKeyFrames);
         Split(*w);
         ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();

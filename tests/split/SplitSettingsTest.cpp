@@ -176,12 +176,25 @@ TEST_F(SplitSettingsTest, SetButtonsTurnTheBoxesOnAndTheMarkersFollow)
 TEST_F(SplitSettingsTest, WithoutAMovieTheStopBoxLeavesTheEndMarker)
 {
     auto w = Open();
+    auto& line = Line(*w);
+    // Where the timeline's end marker is, as the next builder places it.
+    const auto endMarker = [&] {
+        line.SetSplitsBySegment(1);
+        return line.Splits().at(1).secondStart;
+    };
+    line.SetDuration(10);
+    line.SetEnd(6);
     Push(*w, "setSplitEnd");
     EXPECT_EQ(desktop.beeps, 0);
     EXPECT_TRUE(On(*w, "splitEndPoint"));
     EXPECT_EQ(Text(*w, "endSplitText"), "00:00:00:00");
+    EXPECT_DOUBLE_EQ(endMarker(), 0);  // the box on: the marker at the stop point
+
+    // Off with no movie to give an end: the marker stays where it was.
+    line.SetEnd(6);
     w->Find<ui::CheckBox>("splitEndPoint").SetValue(false);
     EXPECT_FALSE(On(*w, "splitEndPoint"));
+    EXPECT_DOUBLE_EQ(endMarker(), 6);
 }
 
 TEST_F(SplitSettingsTest, ModesUnitsAndTheSplitButton)
