@@ -185,6 +185,10 @@ splitClip::splitClip() : ui::Window("splitClip")
     Add<ui::BevelButton>(ui::Design("playButton", 116, 303, 38, 22).In("GroupBox3"), bevel("Play"));
     Add<SmartPlayer>(ui::Design("previewMovie", 30, 24, 320, 240).In("GroupBox3"), [](SmartPlayer& p) {
         p.SetController(false);
+        // The player is laid out 16 pixels taller than the picture, for a
+        // controller it does not show; the timeline covers part of that
+        // strip, so the picture keeps to the place above it.
+        p.SetControllerRoom(true);
         p.SetBorder(true);
         p.SetSpeaker(false);
         p.SetStepButtons(false);
