@@ -52,5 +52,7 @@ int Main(int argc, char** argv)
         app.SetMenuBar(nullptr);
     }
     ReleaseModuleState();
-    return exitCode;
+    // The preferences are written: nothing the toolkit still waits for
+    // (an update check's host lookup) keeps the program alive.
+    return toolkit.End(exitCode);
 }
