@@ -808,7 +808,7 @@ void splitClip::splitButton_Action()
     dlg.PromptText = "Select location for movie segments";
     dlg.Title = "Save Segments";
     const std::optional<ui::FolderItem> folder = dlg.ShowModal();
-    if (!folder || !ConfirmDestination(plan, *folder, curMovie->Path()))
+    if (!folder || !ConfirmDestination(plan, *folder, curMovie->Path(), OutputOf(qExporter)))
         return;
     // A run may have started in the other window while the dialogs showed.
     if (ExportRun::RefuseWhileRunning())
@@ -877,9 +877,15 @@ std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan&
         sheet.splitBar->SetMaximum(maximum);
     });
     SavedExports.clear();
+    // Only movie files go to the fuse window: a picture sequence's pictures
+    // are stills, not the clip, and the name they are numbered after is
+    // never written.
+    const bool pictures = OutputOf(qExporter).pictures;
     try {
-        return WriteSplit(run, qExporter, *source, plan, folder,
-                          [this](size_t, const ui::FolderItem& file) { SavedExports.push_back(file); });
+        return WriteSplit(run, qExporter, *source, plan, folder, [this, pictures](size_t, const ui::FolderItem& file) {
+            if (!pictures && file.Exists())
+                SavedExports.push_back(file);
+        });
     } catch (const std::exception&) {
         return UnknownSplitErrorText();
     }

@@ -276,6 +276,82 @@ TEST_F(SplitButtonTest, FilesOfTheNamesAreReplacedOnlyWhenTheUserSaysSo)
         EXPECT_EQ(testmovies::DecodeMovie(out + "/" + name).frames.size(), 25u) << name;
 }
 
+// A picture sequence writes "take1_00001.png" ... for each clip: the name
+// it is numbered after is never written, nothing of it goes to the fuse
+// window, and a second split into the folder asks before it replaces the
+// pictures, whose earlier sequence then goes whole.
+TEST_F(SplitButtonTest, ImageSequencesWritePicturesThatASecondSplitAsksBeforeReplacing)
+{
+    auto w = OpenWithMovie();
+    ChooseFormat(*w, "Image Sequence");
+    MarkClip(*w, 0.4, 0.52);
+    MarkClip(*w, 1.0, 1.12);
+    std::vector<std::vector<ui::FolderItem>> handedOver;
+    WindowFactories::fuseSplitFiles = [&](const std::vector<ui::FolderItem>& files) { handedOver.push_back(files); };
+    const auto pictures = [](std::vector<std::pair<int, int>> clipsAndCounts) {
+        std::vector<std::string> names;
+        for (const auto& [clip, count] : clipsAndCounts)
+            for (int n = 1; n <= count; ++n)
+                names.push_back("take" + std::to_string(clip) + "_0000" + std::to_string(n) + ".png");
+        return names;
+    };
+    const auto frameOf = [&](const std::string& name) {
+        const auto decoded = testmovies::DecodeMovie(out + "/" + name);
+        return decoded.frames.size() == 1 ? decoded.frames.front() : -1;
+    };
+
+    for (const bool openInFuser : {true, false}) {
+        SCOPED_TRACE(openInFuser ? "handed over" : "not handed over");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        handedOver.clear();
+        w->Find<ui::CheckBox>("openInFuser").SetValue(openInFuser);
+        Split(*w);
+        ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+        EXPECT_EQ(Out(), pictures({{1, 3}, {2, 3}}));
+        EXPECT_EQ(frameOf("take1_00001.png"), 10);
+        EXPECT_EQ(frameOf("take2_00003.png"), 27);
+        // The fuse window opens with no picture to add.
+        ASSERT_EQ(handedOver.size(), openInFuser ? 1u : 0u);
+        if (openInFuser) {
+            EXPECT_TRUE(handedOver.front().empty());
+        }
+    }
+
+    // Into the same folder again: the question counts the pictures.
+    const size_t before = dialogs->Shown().size();
+    Split(*w, ui::MessageDialogChoice::Cancel);
+    ASSERT_EQ(dialogs->Shown().size(), before + 2);
+    EXPECT_EQ(dialogs->Shown().back().message.Message,
+              "6 files with the names of the new clips already exist in \"out\". Do you want to replace them?");
+    EXPECT_EQ(Out(), pictures({{1, 3}, {2, 3}}));
+
+    // A shorter first clip replaces the whole earlier sequence; nothing is
+    // left aside.
+    w->Find<ClipListBox>("clips").Reset();
+    MarkClip(*w, 0.48, 0.56);
+    MarkClip(*w, 1.0, 1.12);
+    Split(*w, ui::MessageDialogChoice::Action);
+    ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+    EXPECT_EQ(Out(), pictures({{1, 2}, {2, 3}}));
+    EXPECT_EQ(frameOf("take1_00001.png"), 12);
+    EXPECT_EQ(frameOf("take1_00002.png"), 13);
+}
+
+TEST_F(SplitButtonTest, AFormatWithoutAnExtensionNamesTheFilesWithTheExportersOwn)
+{
+    // A row found among the installed exporters has no extension of its own.
+    auto w = OpenWithMovie();
+    ChooseFormat(*w, "Matroska");
+    ASSERT_EQ(Globals::ExporterTypes[size_t(windowtest::FormatRow("Matroska"))].Extension, "");
+    EXPECT_EQ(Text(*w, "rootPrev"), "Preview: take001.");
+    Split(*w);
+    ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+    ASSERT_EQ(Out(), (std::vector<std::string>{"take1.mkv", "take2.mkv", "take3.mkv"}));
+    for (const auto& name : Out())
+        EXPECT_EQ(testmovies::DecodeMovie(out + "/" + name).frames.size(), 25u) << name;
+}
+
 TEST_F(SplitButtonTest, TheSourceIsNeverReplaced)
 {
     // "clip1.mp4" split into its own folder with the root name "clip" and

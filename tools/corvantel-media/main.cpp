@@ -405,10 +405,11 @@ int Split(const std::vector<std::string>& args)
     const SplitPlan plan = PlanSplit(settings);
     if (!plan.error.empty())
         return fail(plan.error);
-    const std::string refusal = RefuseToReplaceSource(plan, folder, sourcePath);
+    const SplitOutput output = OutputOf(exporter);
+    const std::string refusal = RefuseToReplaceSource(plan, folder, sourcePath, output);
     if (!refusal.empty())
         return fail(refusal);
-    const auto existing = ExistingFiles(plan, folder);
+    const auto existing = ExistingFiles(plan, folder, output);
     if (!existing.empty())
         return fail(std::to_string(existing.size()) + " of the files to write already exist in " +
                     folderPath + ", " + existing.front().Name() + " first");
