@@ -146,7 +146,8 @@ SplitOutline OutlineSplit(const SplitSettings& s, const SegmentVisitor& each)
                 return plan;
             }
         }
-        const double start = s.startPoint, stop = s.stopPoint;
+        // Points past the movie's end (typed on the command line) mean its end.
+        const double start = std::min(s.startPoint, s.duration), stop = std::min(s.stopPoint, s.duration);
         if (start > stop) {
             plan.error = "Error: The start point lies after the stop point";
             return plan;

@@ -12,6 +12,7 @@
 //    tolerance (310 frames in 10-frame pieces are 31 segments whatever the
 //    rounding of 29.97 fps), so the last segment is the rest of the span.
 //  - Equal-segments mode: the span in N equal segments.
+//  - A start or stop point past the movie's end counts as its end.
 //  - Clip-list mode: one segment per clip, S..E being the whole movie; a
 //    clip that ends past the movie's end is cut there.
 //  - Neither count goes beyond the frames in the span.

@@ -247,6 +247,23 @@ TEST(SplitPlan, KeyFramesMoveAClipsStartAndKeepItsLength)
     ExpectPieces(PlanSplit(s), {{59.5, 0.3}});
 }
 
+TEST(SplitPlan, PointsPastTheMoviesEndMeanItsEnd)
+{
+    SplitSettings four = Movie(10, SplitMode::EqualSegments);
+    four.segmentCount = 4;
+    four.stopPoint = 12;
+    ExpectPieces(PlanSplit(four), {{0, 2.5}, {2.5, 2.5}, {5, 2.5}, {7.5, 2.5}});
+
+    SplitSettings twos = Length(10, 2);
+    twos.stopPoint = 10.5;
+    ExpectPieces(PlanSplit(twos), {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}});
+
+    SplitSettings late = Length(10, 2);
+    late.startPoint = 11;
+    late.stopPoint = 12;
+    EXPECT_EQ(PlanSplit(late).error, "Error: There is nothing to split between the start point and the stop point");
+}
+
 TEST(SplitPlan, WhatCannotBeSplitIsSaidBeforeAnythingIsWritten)
 {
     struct Case {
