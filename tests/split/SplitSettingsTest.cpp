@@ -13,6 +13,8 @@
 #include "split/SmartPlayer.h"
 #include "split/TimelineCanvas.h"
 
+#include <QTest>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -416,7 +418,10 @@ TEST_F(SplitSettingsTest, SettingsAndWhatIsThisShowTheirDialogs)
     auto& label = w->Find<ui::StaticText>("StaticText11");
     label.Event_MouseEnter();
     EXPECT_EQ(label.GetMouseCursor(), ui::MouseCursor::FingerPointer);
-    EXPECT_FALSE(label.Event_MouseDown(3, 4));
+    // A click on the label shows the explanation, once.
+    const size_t boxes = dialogs->MessageBoxes().size();
+    QTest::mouseClick(label.Widget(), Qt::LeftButton, {}, QPoint(3, 4));
+    ASSERT_EQ(dialogs->MessageBoxes().size(), boxes + 1);
     EXPECT_EQ(dialogs->MessageBoxes().back(),
               "Setting this option tells Corvantel to find the nearest key frame to your defined split points and "
               "split there instead. If exported movies are not playing correctly, sometimes this can solve the "
