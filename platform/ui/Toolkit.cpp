@@ -20,9 +20,15 @@ Toolkit::Toolkit(int& argc, char** argv, const std::string& name) : app_(std::ma
 
 Toolkit::~Toolkit() = default;
 
-int Toolkit::End(int exitCode, std::chrono::milliseconds limit)
+int Toolkit::End(int exitCode, const std::function<void()>& release, std::chrono::milliseconds limit)
 {
-    RunWithin([this] { app_.reset(); }, limit, [exitCode] {
+    RunWithin(
+        [&] {
+            if (release)
+                release();
+            app_.reset();
+        },
+        limit, [exitCode] {
         std::fflush(nullptr);
         std::_Exit(exitCode);
     });
