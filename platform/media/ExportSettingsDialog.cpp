@@ -1,8 +1,6 @@
 #include "platform/media/ExportSettingsDialog.h"
 
-#include "platform/media/ExportSettingsEditor.h"
 #include "platform/media/Movie.h"
-#include "platform/ui/Dialogs.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -162,27 +160,6 @@ ExportSettings ExportSettingsDialog::Settings() const
         s.channels = channels_->currentData().toInt();
     }
     return s;
-}
-
-namespace {
-
-class DialogEditor : public ExportSettingsEditor {
-public:
-    bool Edit(const ExportComponent& component, const Movie& sample, ExportSettings& settings) override
-    {
-        ExportSettingsDialog dialog(component, sample, settings);
-        if (!ui::RunModalDialog(dialog, "Export Settings"))
-            return false;
-        settings = dialog.Settings();
-        return true;
-    }
-};
-
-} // namespace
-
-std::shared_ptr<ExportSettingsEditor> DialogSettingsEditor()
-{
-    return std::make_shared<DialogEditor>();
 }
 
 } // namespace media

@@ -7,7 +7,20 @@
 
 namespace media {
 
-MovieExporter::MovieExporter() : editor_(DialogSettingsEditor()), yield_([] { ui::YieldToEventLoop(); }) {}
+namespace {
+
+// Set once at start, read as exporters are made: the event loop's thread.
+ExportSettingsEditor& DefaultEditor()
+{
+    static ExportSettingsEditor editor;
+    return editor;
+}
+
+} // namespace
+
+void MovieExporter::SetDefaultSettingsEditor(ExportSettingsEditor editor) { DefaultEditor() = std::move(editor); }
+
+MovieExporter::MovieExporter() : editor_(DefaultEditor()), yield_([] { ui::YieldToEventLoop(); }) {}
 
 MovieExporter::~MovieExporter() = default;
 
@@ -28,7 +41,7 @@ bool MovieExporter::SetupDialog(const Movie& sample)
         return false;
     }
     ExportSettings edited = settings_;
-    if (!editor_ || !editor_->Edit(*component_, sample, edited))
+    if (!editor_ || !editor_(*component_, sample, edited))
         return false;
     settings_ = edited;
     return true;

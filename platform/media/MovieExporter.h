@@ -18,16 +18,22 @@
 #include "platform/media/ExportError.h"
 #include "platform/media/ExportJob.h"
 #include "platform/media/ExportSettings.h"
-#include "platform/media/ExportSettingsEditor.h"
 #include "platform/media/SourceFiles.h"
 
 #include <functional>
-#include <memory>
 #include <string>
 
 namespace media {
 
 class Movie;
+
+// How an exporter's settings are edited: shows the settings the component
+// can use for the sample movie, modally; true when the user accepted, and
+// `settings` then holds the choice. A function, so that the exporter needs
+// no dialog of its own: the program hands every exporter its settings
+// dialog (SetDefaultSettingsEditor), and tests their own.
+using ExportSettingsEditor =
+    std::function<bool(const ExportComponent& component, const Movie& sample, ExportSettings& settings)>;
 
 class MovieExporter {
 public:
@@ -47,7 +53,11 @@ public:
     bool SetupDialog(const Movie& sample);
     const ExportSettings& Settings() const { return settings_; }
     void SetSettings(const ExportSettings& settings) { settings_ = settings; }
-    void SetSettingsEditor(std::shared_ptr<ExportSettingsEditor> editor) { editor_ = std::move(editor); }
+    void SetSettingsEditor(ExportSettingsEditor editor) { editor_ = std::move(editor); }
+    // The editor that exporters made from now on start with; until the
+    // program sets one there is none, and SetupDialog shows nothing and
+    // answers false. Set at start, on the event loop's thread.
+    static void SetDefaultSettingsEditor(ExportSettingsEditor editor);
 
     // The open component's file-name extension (no dot); empty when none.
     std::string FileNameExtension() const;
@@ -94,7 +104,7 @@ protected:
 private:
     const ExportComponent* component_ = nullptr;
     ExportSettings settings_;
-    std::shared_ptr<ExportSettingsEditor> editor_;
+    ExportSettingsEditor editor_;
     std::function<void()> yield_;
     SourceFiles sources_;
     bool keepSources_ = false;

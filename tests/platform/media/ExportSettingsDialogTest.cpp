@@ -1,3 +1,4 @@
+#include "platform/media/EditExportSettings.h"
 #include "platform/media/EditableMovie.h"
 #include "platform/media/ExportSettingsDialog.h"
 #include "platform/media/MovieExporter.h"
@@ -74,6 +75,7 @@ TEST(ExportSettingsDialog, RunsModallyAndKeepsTheChoiceForTheSameFormat)
     TempFolder folder;
     auto sample = Sample(folder);
     MovieExporter exporter;
+    exporter.SetSettingsEditor(EditExportSettings);
     ASSERT_TRUE(exporter.OpenExporter("mpg4", "appl"));
 
     // The real dialog, worked through the dialog interface.
