@@ -11,8 +11,8 @@
 // frames instead of scrubbing, for comparison. Prints the longest time
 // without a new picture during each drag and the time to the exact frame
 // after it; exit status 1 when a drag went more than 100 ms without one.
-#include "platform/media/FrameQueue.h"
-#include "platform/media/PlayerDecoder.h"
+#include "platform/media/player/FrameQueue.h"
+#include "platform/media/player/PlayerDecoder.h"
 
 #include <algorithm>
 #include <chrono>

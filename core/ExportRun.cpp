@@ -2,8 +2,8 @@
 
 #include "core/Globals.h"
 #include "core/Progress.h"
-#include "platform/media/EditableMovie.h"
-#include "platform/media/MovieExporter.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/export/MovieExporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/FolderItem.h"

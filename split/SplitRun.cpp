@@ -2,8 +2,8 @@
 
 #include "core/ExportRun.h"
 #include "core/SplitExporter.h"
-#include "platform/media/EditableMovie.h"
-#include "platform/media/Movie.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/Movie.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FolderItem.h"
 #include "platform/ui/Text.h"

@@ -2,8 +2,8 @@
 // platform (unless the environment names another), the build's Resources
 // folder as the program's pictures (likewise), the exporters' settings
 // dialog as the program hands it over, then GoogleTest.
-#include "platform/media/EditExportSettings.h"
-#include "platform/media/MovieExporter.h"
+#include "platform/media/export/MovieExporter.h"
+#include "platform/media/player/EditExportSettings.h"
 
 #include <QApplication>
 #include <gtest/gtest.h>
