@@ -1,6 +1,5 @@
 #include "platform/media/export/MovieExporter.h"
 
-#include "platform/media/source/EditableMovie.h"
 #include "platform/media/export/ExportStop.h"
 #include "platform/media/source/Movie.h"
 #include "platform/ui/EventLoop.h"
@@ -62,11 +61,8 @@ std::string MovieExporter::FileNameExtension() const
 bool MovieExporter::ExportToFile(const Movie& movie, const std::string& path)
 {
     lastVideo_ = lastAudio_ = StreamAction::None;
-    const auto* edited = dynamic_cast<const EditableMovie*>(&movie);
     if (!component_) {
         lastError_ = ExportError::kNoExporter;
-        if (edited)
-            edited->RemoveCreatedFile(path);
         return false;
     }
     class Observer : public ExportObserver {
@@ -97,10 +93,6 @@ bool MovieExporter::ExportToFile(const Movie& movie, const std::string& path)
     }
     if (!keepSources_)
         sources_.CloseAll();
-    // The empty file CreateMovie made stays only under a movie written
-    // over it; pictures go beside it.
-    if (edited && (result.error != ExportError::kNone || component_->imageSequence))
-        edited->RemoveCreatedFile(path);
     if (reporting)
         ProgressClose();
     lastError_ = result.error;

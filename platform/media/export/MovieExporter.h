@@ -71,10 +71,10 @@ public:
     void SetProgress(int progress) { progress_ = progress; }
 
     // Writes the movie's edit list in the open component's format to the
-    // file, replacing it only when the output is complete. True on success.
-    // On failure nothing of the export is left: no temporary file, and not
-    // the empty file CreateMovie made at `path` for the movie. Stops as
-    // cancelled when the process is to end (ExportStop.h).
+    // file, which appears (or is replaced) only when the output is
+    // complete. True on success. On failure nothing of the export is left:
+    // no temporary file, and a file that was at `path` stays as it was.
+    // Stops as cancelled when the process is to end (ExportStop.h).
     bool ExportToFile(const Movie& movie, const std::string& path);
 
     // How the last export wrote video and sound.

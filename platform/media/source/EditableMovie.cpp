@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cerrno>
 #include <fcntl.h>
+#include <filesystem>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -246,30 +247,23 @@ std::shared_ptr<EditableMovie> CreateMovie(const std::string& path)
 {
     if (path.empty())
         return nullptr;
-    auto movie = std::make_shared<EditableMovie>(nullptr, path);
-    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        struct stat info {};
-        if (::fstat(fd, &info) == 0) {
-            movie->createdDevice_ = uint64_t(info.st_dev);
-            movie->createdInode_ = uint64_t(info.st_ino);
-        }
-    } else if (errno == EEXIST) {
-        fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    }
-    if (fd < 0)
-        return nullptr;
-    ::close(fd);
-    return movie;
-}
-
-void EditableMovie::RemoveCreatedFile(const std::string& path) const
-{
     struct stat info {};
-    if (createdInode_ == 0 || ::stat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_size != 0 ||
-        uint64_t(info.st_dev) != createdDevice_ || uint64_t(info.st_ino) != createdInode_)
-        return;
-    ::unlink(path.c_str());
+    const bool exists = ::stat(path.c_str(), &info) == 0;
+    const int missing = exists ? 0 : errno;
+    if (exists) {
+        // Opened for writing, not changed: the export replaces it later.
+        const int fd = ::open(path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+        if (fd < 0)
+            return nullptr;
+        ::close(fd);
+    } else {
+        const std::string folder = std::filesystem::path(path).parent_path().string();
+        const char* where = folder.empty() ? "." : folder.c_str();
+        if (missing != ENOENT || ::stat(where, &info) != 0 || !S_ISDIR(info.st_mode) ||
+            ::faccessat(AT_FDCWD, where, W_OK | X_OK, AT_EACCESS) != 0)
+            return nullptr;
+    }
+    return std::make_shared<EditableMovie>(nullptr, path);
 }
 
 } // namespace media

@@ -42,15 +42,7 @@ public:
     std::vector<double> KeyFrameTimes() const override;
     std::vector<MovieSegment> Timeline() const override { return segments_; }
 
-    // Removes the empty file that CreateMovie made for this movie when it
-    // is still that file at `path`: what an export that failed, or one
-    // that wrote its pictures beside it, leaves there. Anything else at
-    // that name (a file that was there before, a finished movie) stays.
-    void RemoveCreatedFile(const std::string& path) const;
-
 private:
-    friend std::shared_ptr<EditableMovie> CreateMovie(const std::string& path);
-
     bool Edited() const { return edited_; }
     const MovieSegment* FirstWithVideo() const;
 
@@ -58,20 +50,19 @@ private:
     bool edited_ = false;
     std::shared_ptr<Movie> pictureSource_; // opened on demand for Picture()
     std::string pictureSourcePath_;
-    // The device and inode of the file CreateMovie made; 0 when it made none.
-    uint64_t createdDevice_ = 0;
-    uint64_t createdInode_ = 0;
 };
 
 // The file opened as an editable movie; null when it is not a movie.
 std::shared_ptr<EditableMovie> OpenEditableMovie(const std::string& path);
 
-// Creates the movie file at `path` and returns an empty editable movie
-// stored there; null when the file cannot be created. A file that already
-// exists there is checked for writing but left as it is: an export replaces
-// it only when it is complete, so a movie that is also one of the sources
-// stays readable until then. The empty file made here goes again when the
-// export fails (RemoveCreatedFile).
+// An empty editable movie to be stored at `path`; null when no file can be
+// made there (the folder is missing or not writable, or the name is a
+// folder's). Nothing is written: the file appears only when an export of
+// the movie is complete (MovieExporter::ExportToFile), so a run that fails
+// or is killed leaves nothing under the name. A file that already exists
+// there is checked for writing but left as it is: an export replaces it
+// only when it is complete, so a movie that is also one of the sources
+// stays readable until then.
 std::shared_ptr<EditableMovie> CreateMovie(const std::string& path);
 
 } // namespace media

@@ -406,7 +406,7 @@ TEST(MovieExporter, FailsWithAnErrorNumberAndLeavesTheTargetAlone)
         std::string target;
         EXPECT_FALSE(c.run(exporter, target));
         EXPECT_EQ(exporter.LastError(), c.error);
-        // Not even the empty file CreateMovie made stays.
+        // Nothing stays under the target's name.
         std::error_code ignored;
         EXPECT_FALSE(fs::exists(target, ignored));
     }
@@ -433,6 +433,61 @@ TEST(MovieExporter, StopsWhenTheProgressHandlerAsksAndKeepsThePreviousTarget)
     EXPECT_FALSE(exporter.ExportToFile(*movie, out.File("old.mp4")));
     EXPECT_EQ(exporter.LastError(), ExportError::kCancelled);
     EXPECT_EQ(fs::file_size(out.File("old.mp4")), std::string("previous content").size());
+}
+
+// The target's name shows nothing of the export until the movie is
+// complete: no file appears when the movie is created or while it is
+// written, and a file that was there keeps its content until the finished
+// movie replaces it, and for good when the export stops.
+TEST(MovieExporter, NothingAppearsAtTheTargetBeforeTheMovieIsComplete)
+{
+    class Watcher : public QuietExporter {
+    public:
+        std::function<void()> look;
+        double stopAt = 2; // fraction at which the export is asked to stop
+        int looks = 0;
+
+    protected:
+        bool ProgressUpdatePercent(double fraction) override
+        {
+            look();
+            ++looks;
+            return fraction > stopAt;
+        }
+    };
+    TempFolder out;
+    ASSERT_TRUE(MakeMovie(out.File("a.mp4"), H264Aac(2.0)));
+    auto source = OpenAsMovie(out.File("a.mp4"));
+    for (bool existed : {false, true})
+        for (bool stopped : {false, true}) {
+            SCOPED_TRACE(std::string(existed ? "a file there" : "no file there") + (stopped ? ", stopped" : ""));
+            const std::string target = out.File("out.mp4");
+            fs::remove(target);
+            if (existed) {
+                ASSERT_TRUE(WriteFile(target, "previous content"));
+            }
+            const auto unchanged = [&] {
+                if (existed)
+                    EXPECT_EQ(ReadFile(target), "previous content");
+                else
+                    EXPECT_FALSE(fs::exists(target));
+            };
+            auto movie = CreateMovie(target);
+            ASSERT_TRUE(movie);
+            unchanged();
+            movie->AppendMovieSegment(*source, 0.3, 1.5);
+            Watcher exporter;
+            exporter.look = unchanged;
+            exporter.stopAt = stopped ? 0.5 : 2;
+            exporter.SetProgress(2);
+            ASSERT_TRUE(exporter.OpenExporter("mpg4", "appl"));
+            EXPECT_EQ(exporter.ExportToFile(*movie, target), !stopped);
+            EXPECT_GT(exporter.looks, 2);
+            if (stopped)
+                unchanged();
+            else
+                EXPECT_TRUE(OpenAsMovie(target));
+        }
 }
 
 TEST(MovieExporter, TheFinishedMovieHasTheUsersUsualPermissions)

@@ -379,7 +379,7 @@ TEST(EditableMovie, CreateAppendAndSum)
     const std::string target = folder.File("out.mov");
     auto movie = CreateMovie(target);
     ASSERT_TRUE(movie);
-    EXPECT_TRUE(std::filesystem::exists(target));
+    EXPECT_FALSE(std::filesystem::exists(target)) << "the file appears when an export completes";
     EXPECT_EQ(movie->Duration(), 0);
     EXPECT_FALSE(movie->HasVideo());
 
