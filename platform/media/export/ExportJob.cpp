@@ -21,7 +21,7 @@ public:
         ExportObserver& observer, const ExportPlan& plan, SourceFiles& files)
         : component_(component), settings_(settings), plan_(plan), files_(files), output_(component, target),
           progress_(observer, plan.total, plan.video != StreamAction::None, plan.audio != StreamAction::None),
-          video_(output_, progress_, plan), sound_(output_, progress_, plan)
+          video_(VideoWriter::Make(output_, progress_, plan)), sound_(output_, progress_, plan)
     {
     }
 
@@ -41,19 +41,20 @@ public:
 
 private:
     bool HasVideo() const { return plan_.video != StreamAction::None; }
+    bool VideoDone() const { return !video_ || video_->Done(); }
     bool HasSound() const { return plan_.audio != StreamAction::None; }
 
     ExportStatus Open()
     {
         if (ExportStatus s = output_.Create(plan_.format); !s.Ok())
             return s;
-        if (HasVideo())
-            if (ExportStatus s = video_.AddStream(component_, settings_); !s.Ok())
+        if (video_)
+            if (ExportStatus s = video_->AddStream(component_, settings_); !s.Ok())
                 return s;
         // Pictures never replace a file: a name taken fails the export
         // before anything is written.
         if (component_.imageSequence)
-            if (ExportStatus s = output_.CheckPictureNames(video_.FrameCount()); !s.Ok())
+            if (ExportStatus s = output_.CheckPictureNames(video_->FrameCount()); !s.Ok())
                 return s;
         if (HasSound())
             if (ExportStatus s = sound_.AddStream(component_, settings_); !s.Ok())
@@ -76,13 +77,13 @@ private:
         if (!encoder || (plan_.format->flags & AVFMT_TS_NEGATIVE) || encoder->initial_padding <= 0)
             return;
         sound_.SetShift(encoder->initial_padding);
-        if (!video_.Stream())
+        if (!video_)
             return;
         const double seconds = double(encoder->initial_padding) / encoder->sample_rate;
-        const double tick = av_q2d(video_.Stream()->time_base);
+        const double tick = av_q2d(video_->Stream()->time_base);
         const int64_t ticks = RoundToInt64(seconds / tick);
         if (std::abs(ticks * tick - seconds) < 0.001)
-            video_.SetShift(ticks);
+            video_->SetShift(ticks);
     }
 
     // One segment, read as in remux.c and transcode.c: packets from the
@@ -94,7 +95,7 @@ private:
         const bool readVideo = HasVideo() && index.video.Present();
         const bool readSound = HasSound() && index.audio.Present();
         if (HasVideo() && !readVideo)
-            if (ExportStatus s = video_.Blank(segment); !s.Ok())
+            if (ExportStatus s = video_->Blank(segment); !s.Ok())
                 return s;
         if (HasSound() && !readSound)
             if (ExportStatus s = sound_.Silence(segment); !s.Ok())
@@ -106,7 +107,7 @@ private:
         if (ExportStatus s = reader.Open(index, readVideo, readSound); !s.Ok())
             return s;
         if (readVideo)
-            if (ExportStatus s = video_.Begin(segment, reader.Stream(reader.VideoStream())); !s.Ok())
+            if (ExportStatus s = video_->Begin(segment, reader.Stream(reader.VideoStream())); !s.Ok())
                 return s;
         if (readSound)
             if (ExportStatus s = sound_.Begin(segment, reader.Stream(reader.SoundStream())); !s.Ok())
@@ -115,14 +116,14 @@ private:
 
         PacketPtr packet = MakePacket();
         bool end = false;
-        while (!(video_.Done() && sound_.Done())) {
+        while (!(VideoDone() && sound_.Done())) {
             if (ExportStatus s = reader.Read(packet.get(), end); !s.Ok())
                 return s;
             if (end)
                 break;
             ExportStatus status;
-            if (packet->stream_index == reader.VideoStream() && !video_.Done())
-                status = video_.Packet(packet.get());
+            if (packet->stream_index == reader.VideoStream() && !VideoDone())
+                status = video_->Packet(packet.get());
             else if (packet->stream_index == reader.SoundStream() && !sound_.Done())
                 status = sound_.Packet(packet.get());
             av_packet_unref(packet.get());
@@ -133,10 +134,10 @@ private:
             progress_.Tick();
         }
         // The end of the file came before the media the index promised.
-        if (end && ((readVideo && !video_.Done()) || (readSound && !sound_.SawLastPacket())))
+        if (end && ((readVideo && !VideoDone()) || (readSound && !sound_.SawLastPacket())))
             return ExportError::kSourceUnreadable;
         if (readVideo)
-            if (ExportStatus s = video_.End(true); !s.Ok())
+            if (ExportStatus s = video_->End(true); !s.Ok())
                 return s;
         if (readSound)
             if (ExportStatus s = sound_.End(); !s.Ok())
@@ -172,7 +173,7 @@ private:
             const PlannedSegment& last = plan_.segments.back();
             const double shown =
                 last.offset + (last.video.endPts - last.video.zeroPts) * av_q2d(last.source->video.timeBase);
-            ends.push_back(TrackEnd{uint32_t(video_.Stream()->index + 1), std::min(plan_.total, shown)});
+            ends.push_back(TrackEnd{uint32_t(video_->Stream()->index + 1), std::min(plan_.total, shown)});
         }
         if (plan_.audio == StreamAction::CopyEdit)
             ends.push_back(TrackEnd{uint32_t(sound_.Stream()->index + 1), std::min(plan_.total, sound_.CopiedEnd())});
@@ -181,8 +182,9 @@ private:
 
     ExportStatus Finish()
     {
-        if (ExportStatus s = video_.Finish(); !s.Ok())
-            return s;
+        if (video_)
+            if (ExportStatus s = video_->Finish(); !s.Ok())
+                return s;
         if (ExportStatus s = sound_.Finish(); !s.Ok())
             return s;
         const std::vector<TrackEnd> ends = EditEnds();
@@ -199,7 +201,7 @@ private:
     SourceFiles& files_;
     ExportOutput output_;
     ExportProgress progress_;
-    VideoWriter video_;
+    std::unique_ptr<VideoWriter> video_; // null without picture
     SoundWriter sound_;
 };
 
