@@ -4,9 +4,12 @@
 //   corvantel-media formats
 //   corvantel-media export --format NAME --out FILE [--reencode] --segment SRC START LENGTH [--segment ...]
 //       prints how each stream went: "copy", "copy+edit", "smart" or "encode";
-//       --reencode encodes the picture whatever the cuts allow
+//       --reencode encodes the picture whatever the cuts allow; a failure
+//       adds the step that failed, its cause, the file, and libav's code
+//       and text
 //   corvantel-media frame FILE SECONDS OUT.png
-//   corvantel-media split SRC --folder DIR [split settings] (see SplitUsage)
+//   corvantel-media split SRC --folder DIR [split settings] (see SplitUsage);
+//       a failed export's message is followed by its cause
 //
 // Results are JSON on standard output; exit 0 on success, 1 when the work
 // failed, 2 for bad arguments or a file that is not a movie.
@@ -78,6 +81,20 @@ std::string Number(double value)
     if (text.back() == '.')
         text.pop_back();
     return text;
+}
+
+// A failed export's fields: `, "step": "open encoder", "cause": "...",
+// "file": "...", "libavCode": -22, "libavText": "Invalid argument"`; empty
+// when it went through.
+std::string FailureFields(const media::ExportStatus& failure)
+{
+    if (failure.Ok())
+        return "";
+    std::ostringstream out;
+    out << ", \"step\": " << Quote(media::ExportStepName(failure.Step())) << ", \"cause\": " << Quote(failure.Cause())
+        << ", \"file\": " << Quote(failure.File()) << ", \"libavCode\": " << failure.LibavCode()
+        << ", \"libavText\": " << Quote(failure.LibavText());
+    return out.str();
 }
 
 int Usage()
@@ -237,7 +254,8 @@ int Export(const std::vector<std::string>& args)
     out << "{\"ok\": " << (ok ? "true" : "false") << ", \"error\": " << exporter.LastError()
         << ", \"seconds\": " << Number(seconds) << ", \"duration\": " << Number(duration)
         << ", \"video\": " << Quote(media::StreamActionName(exporter.LastVideo()))
-        << ", \"audio\": " << Quote(media::StreamActionName(exporter.LastAudio())) << "}\n";
+        << ", \"audio\": " << Quote(media::StreamActionName(exporter.LastAudio()))
+        << FailureFields(exporter.LastFailure()) << "}\n";
     std::fputs(out.str().c_str(), stdout);
     return ok ? 0 : 1;
 }
@@ -430,6 +448,9 @@ int Split(const std::vector<std::string>& args)
     } catch (const std::exception&) {
         result = UnknownSplitErrorText();
     }
+    // A failed export's message, then its cause on a line of its own.
+    if (result.rfind("Error saving movie: ", 0) == 0 && !exporter.LastFailure().Ok())
+        result += "\n" + exporter.LastFailure().Cause();
     return result == "SUCCESS" ? 0 : fail(result);
 }
 

@@ -18,7 +18,7 @@ ExportStatus CopyVideoWriter::AddStream(const ExportComponent& component, const 
     timeBase_ = first.video.timeBase;
     stream_ = output_.AddStream();
     if (!stream_ || avcodec_parameters_copy(stream_->codecpar, first.video.parameters.get()) < 0)
-        return ExportError::kFormatRejected;
+        return StreamRefused("picture");
     stream_->codecpar->codec_tag = 0;
     if (component.codecTag.size() == 4)
         stream_->codecpar->codec_tag =
@@ -31,16 +31,16 @@ ExportStatus CopyVideoWriter::AddStream(const ExportComponent& component, const 
         const size_t size = 9 * sizeof(int32_t);
         uint8_t* matrix = av_stream_new_side_data(stream_, AV_PKT_DATA_DISPLAYMATRIX, size);
         if (!matrix)
-            return ExportError::kFormatRejected;
+            return OutOfMemory(ExportStep::WriteHeader);
         std::memcpy(matrix, first.displayMatrix.data(), size);
     }
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus CopyVideoWriter::Start(const AVStream&)
 {
     sortedRun_ = nullptr;
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus CopyVideoWriter::Take(AVPacket* packet, int64_t number)
@@ -49,15 +49,15 @@ ExportStatus CopyVideoWriter::Take(AVPacket* packet, int64_t number)
         if (run.copied && number >= run.firstPacket && number <= run.lastPacket)
             if (ExportStatus s = CopyPacket(packet, number, run); !s.Ok())
                 return s;
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus CopyVideoWriter::Close(bool atEnd)
 {
     // The file ended before the segment's last packet.
     if (atEnd && (!started_ || next_ <= segment_->video.lastPacket))
-        return ExportError::kSourceUnreadable;
-    return ExportError::kNone;
+        return SourceEndsEarly(segment_->source->path);
+    return {};
 }
 
 int64_t CopyVideoWriter::OutputTicks(int64_t sourcePts) const
@@ -89,7 +89,7 @@ ExportStatus CopyVideoWriter::CopyPacket(AVPacket* packet, int64_t number, const
     const auto& packets = index.video.packets;
     const int64_t keyPts = packets[size_t(run.firstPacket)].pts;
     if (number > run.firstPacket && packets[size_t(number)].pts < keyPts)
-        return ExportError::kNone; // a leading picture of the run's key frame
+        return {}; // a leading picture of the run's key frame
     if (sortedRun_ != &run) {
         sortedPts_.clear();
         for (int64_t n = run.firstPacket; n <= run.lastPacket; ++n)

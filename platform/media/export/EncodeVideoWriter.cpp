@@ -1,6 +1,7 @@
 #include "platform/media/export/EncodeVideoWriter.h"
 
 #include "platform/media/codec/DecoderSetup.h"
+#include "platform/media/codec/LibavLog.h"
 #include "platform/media/codec/Rounding.h"
 
 #include <algorithm>
@@ -21,12 +22,12 @@ ExportStatus EncodeVideoWriter::AddStream(const ExportComponent& component, cons
     AVCodecContext* c = encoding_.encoder.get();
     stream_ = output_.AddStream();
     if (!stream_ || avcodec_parameters_from_context(stream_->codecpar, c) < 0)
-        return ExportError::kFormatRejected;
+        return StreamRefused("picture");
     stream_->time_base = c->time_base;
     stream_->avg_frame_rate = encoding_.frameRate;
     stream_->sample_aspect_ratio = c->sample_aspect_ratio;
     if (!fitter_.Open(c->width, c->height, c->pix_fmt, c->sample_aspect_ratio))
-        return ExportError::kFormatRejected;
+        return ConversionFailed("picture");
     // Segment ends that lie half an output frame from a frame start, as
     // the first source's clock has them, are up to half a tick off
     // (Matroska's milliseconds): one within a tick of the middle of an
@@ -34,7 +35,7 @@ ExportStatus EncodeVideoWriter::AddStream(const ExportComponent& component, cons
     // does.
     const double rate = av_q2d(encoding_.frameRate);
     slotSlack_ = std::max(1e-4, std::min(av_q2d(first.video.timeBase) * rate, 0.25));
-    return ExportError::kNone;
+    return {};
 }
 
 // Output frame k belongs to the segment that holds its middle, (k + 1/2) /
@@ -53,14 +54,14 @@ ExportStatus EncodeVideoWriter::Blank(const PlannedSegment& segment)
     while (nextSlot_ < endSlot_)
         if (ExportStatus s = EncodeFrame(nullptr, nextSlot_++); !s.Ok())
             return s;
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus EncodeVideoWriter::Start(const AVStream& input)
 {
     decoder_ = OpenDecoder(*input.codecpar, input.time_base);
     if (!decoder_)
-        return ExportError::kSourceUnreadable;
+        return DecodeFailed("picture", segment_->source->path);
     held_.reset();
     const PlannedSegment& segment = *segment_;
     nextSlot_ = SlotAt(segment.offset);
@@ -72,7 +73,7 @@ ExportStatus EncodeVideoWriter::Start(const AVStream& input)
     const double shown = segment.source->Seconds(video, lastFrame.pts + lastFrame.duration) - segment.start;
     if (shown > 0 && shown < segment.length)
         endSlot_ = SlotAt(segment.offset + shown);
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus EncodeVideoWriter::Take(AVPacket* packet, int64_t) { return DecodePacket(packet); }
@@ -80,15 +81,16 @@ ExportStatus EncodeVideoWriter::Take(AVPacket* packet, int64_t) { return DecodeP
 // transcode.c's decode step.
 ExportStatus EncodeVideoWriter::DecodePacket(const AVPacket* packet)
 {
-    if (avcodec_send_packet(decoder_.get(), packet) < 0 && avcodec_is_open(decoder_.get()) == 0)
-        return ExportError::kSourceUnreadable;
+    const LibavMessages said;
+    if (const int sent = avcodec_send_packet(decoder_.get(), packet); sent < 0 && avcodec_is_open(decoder_.get()) == 0)
+        return DecodeFailed("picture", segment_->source->path, sent, said.Text());
     for (;;) {
         FramePtr frame = MakeFrame();
         const int r = avcodec_receive_frame(decoder_.get(), frame.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return ExportError::kNone;
+            return {};
         if (r < 0)
-            return ExportError::kSourceUnreadable;
+            return DecodeFailed("picture", segment_->source->path, r, said.Text());
         if (ExportStatus s = FilterFrame(std::move(frame)); !s.Ok())
             return s;
     }
@@ -117,7 +119,7 @@ ExportStatus EncodeVideoWriter::FilterFrame(FramePtr frame)
     }
     held_ = std::move(frame);
     heldTime_ = t;
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus EncodeVideoWriter::Close(bool)
@@ -129,7 +131,7 @@ ExportStatus EncodeVideoWriter::Close(bool)
             return s;
     held_.reset();
     decoder_.reset();
-    return ExportError::kNone;
+    return {};
 }
 
 // The frame turned upright and fitted into the encoder's picture, or black
@@ -140,9 +142,11 @@ ExportStatus EncodeVideoWriter::EncodeFrame(const AVFrame* frame, int64_t slot)
     const double shownAspect = source ? double(source->displayWidth) / std::max(1, source->displayHeight) : 0;
     const AVFrame* picture = fitter_.Fit(frame, source ? source->rotation : 0, shownAspect);
     // A reference to the picture goes to the encoder, no copy.
-    FramePtr reference(picture ? av_frame_clone(picture) : nullptr);
+    if (!picture)
+        return ConversionFailed("picture");
+    FramePtr reference(av_frame_clone(picture));
     if (!reference)
-        return ExportError::kFormatRejected;
+        return OutOfMemory(ExportStep::Encode);
     reference->pts = slot;
     reference->pict_type = AV_PICTURE_TYPE_NONE;
     return Send(reference.get(), slot);
@@ -152,8 +156,9 @@ ExportStatus EncodeVideoWriter::EncodeFrame(const AVFrame* frame, int64_t slot)
 ExportStatus EncodeVideoWriter::Send(const AVFrame* frame, int64_t slot)
 {
     AVCodecContext* c = encoding_.encoder.get();
-    if (avcodec_send_frame(c, frame) < 0)
-        return ExportError::kFormatRejected;
+    const LibavMessages said;
+    if (const int sent = avcodec_send_frame(c, frame); sent < 0)
+        return EncodeFailed("picture", sent, said.Text());
     progress_.VideoWritten(double(slot + 1) / av_q2d(encoding_.frameRate));
     return output_.WriteEncoded(c, stream_, 0, shift_);
 }
@@ -161,7 +166,7 @@ ExportStatus EncodeVideoWriter::Send(const AVFrame* frame, int64_t slot)
 ExportStatus EncodeVideoWriter::Finish()
 {
     if (!encoding_.encoder)
-        return ExportError::kNone;
+        return {};
     avcodec_send_frame(encoding_.encoder.get(), nullptr);
     return output_.WriteEncoded(encoding_.encoder.get(), stream_, 0, shift_);
 }

@@ -1,5 +1,7 @@
 #include "platform/media/export/EncoderSetup.h"
 
+#include "platform/media/codec/LibavLog.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -8,6 +10,7 @@ extern "C" {
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <utility>
 #include <vector>
 
@@ -57,6 +60,38 @@ bool ChooseLayout(const AVCodec& encoder, const AVChannelLayout& source, int cha
     return av_channel_layout_copy(&chosen, pick) >= 0;
 }
 
+// Sizes a format may be limited to: the CIF family of video telephony,
+// the TV sizes and the usual computer and HD ones. Tried when an encoder
+// refuses a movie's picture, to tell the user which sizes it takes.
+constexpr int kUsualSizes[][2] = {{128, 96},  {176, 144}, {320, 240},  {352, 288},   {640, 480},   {704, 576},
+                                  {720, 480}, {720, 576}, {1280, 720}, {1408, 1152}, {1920, 1080}};
+
+// "176 x 144 or 352 x 288"
+std::string SizeList(const std::vector<std::pair<int, int>>& sizes)
+{
+    std::string text;
+    for (size_t i = 0; i < sizes.size(); ++i) {
+        if (i > 0)
+            text += i + 1 == sizes.size() ? " or " : ", ";
+        text += std::to_string(sizes[i].first) + " x " + std::to_string(sizes[i].second);
+    }
+    return text;
+}
+
+// "25", "29.97"
+std::string Rate(double perSecond)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.5g", perSecond);
+    return text;
+}
+
+ExportStatus NoEncoder(const std::string& name)
+{
+    return ExportStatus::Failed(ExportError::kFormatRejected, ExportStep::OpenEncoder,
+                                "This build of libav has no " + name + " encoder.");
+}
+
 } // namespace
 
 ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSettings& settings,
@@ -64,7 +99,7 @@ ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSett
 {
     const AVCodec* encoder = avcodec_find_encoder_by_name(component.videoEncoder.c_str());
     if (!encoder)
-        return ExportError::kFormatRejected;
+        return NoEncoder(component.videoEncoder);
     const AVCodecParameters& source = *firstVideo.video.parameters;
 
     // Frame rate: the settings', else the first segment's, within the format's limit.
@@ -119,13 +154,15 @@ ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSett
     }
     encoding.frameRate = rate;
 
-    for (AVPixelFormat pixelFormat : formats) {
+    // Opens the encoder with a picture of that size and format: 0, or
+    // libav's error code.
+    const auto open = [&](int pictureWidth, int pictureHeight, AVPixelFormat pixelFormat) {
         encoding.encoder.reset(avcodec_alloc_context3(encoder));
         AVCodecContext* c = encoding.encoder.get();
         if (!c)
-            return ExportError::kFormatRejected;
-        c->width = Even(width);
-        c->height = Even(height);
+            return AVERROR(ENOMEM);
+        c->width = pictureWidth;
+        c->height = pictureHeight;
         c->sample_aspect_ratio = sar;
         c->framerate = rate;
         c->time_base = av_inv_q(rate);
@@ -156,13 +193,39 @@ ExportStatus OpenVideoEncoder(const ExportComponent& component, const ExportSett
         if (format.flags & AVFMT_GLOBALHEADER)
             c->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
         AVDictionary* raw = options.release();
-        const bool opened = avcodec_open2(c, encoder, &raw) >= 0;
+        const int opened = avcodec_open2(c, encoder, &raw);
         options.reset(raw);
-        if (opened)
-            return ExportError::kNone;
+        return std::min(opened, 0);
+    };
+    int refusal = 0;
+    std::string said;
+    for (AVPixelFormat pixelFormat : formats) {
+        const LibavMessages messages;
+        refusal = open(Even(width), Even(height), pixelFormat);
+        if (refusal == 0)
+            return {};
+        said = messages.Text();
+    }
+    // Refused: where the encoder takes some of the usual sizes, the size
+    // is what it refuses. The attempts print nothing.
+    std::vector<std::pair<int, int>> taken;
+    {
+        const LibavMessages quiet(LibavMessages::Quiet);
+        for (const auto& size : kUsualSizes)
+            if (open(size[0], size[1], formats.front()) == 0)
+                taken.emplace_back(size[0], size[1]);
     }
     encoding.encoder.reset();
-    return ExportError::kFormatRejected;
+    const std::string size = std::to_string(Even(width)) + " x " + std::to_string(Even(height));
+    if (!taken.empty() && !std::count(taken.begin(), taken.end(), std::pair(Even(width), Even(height))))
+        return ExportStatus::Failed(ExportError::kFormatRejected, ExportStep::OpenEncoder,
+                                    "The encoder refused the picture size " + size + "; this format takes " +
+                                        SizeList(taken) + ".",
+                                    refusal);
+    return ExportStatus::Libav(ExportError::kFormatRejected, ExportStep::OpenEncoder,
+                               "The " + component.videoEncoder + " encoder refused the picture (" + size + " at " +
+                                   Rate(av_q2d(rate)) + " frames a second)",
+                               refusal, said);
 }
 
 ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational frameRate, AVRational timeBase,
@@ -179,12 +242,15 @@ ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational 
     case 244: profile = "high444"; break;
     default: break;
     }
-    if (!codec || !profile)
-        return ExportError::kFormatRejected;
+    if (!codec)
+        return NoEncoder("libx264");
+    if (!profile)
+        return ExportStatus::Failed(ExportError::kFormatRejected, ExportStep::OpenEncoder,
+                                    "The source's H.264 profile cannot be matched by the encoder.");
     encoder.reset(avcodec_alloc_context3(codec));
     AVCodecContext* c = encoder.get();
     if (!c)
-        return ExportError::kFormatRejected;
+        return OutOfMemory(ExportStep::OpenEncoder);
     c->width = source.width;
     c->height = source.height;
     c->pix_fmt = AVPixelFormat(source.format);
@@ -219,13 +285,15 @@ ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational 
     SetOption(options, "crf", std::to_string(crf));
     SetOption(options, "x264-params", "sps-id=" + std::to_string(setId) + ":scenecut=0");
     AVDictionary* raw = options.release();
-    const bool opened = avcodec_open2(c, codec, &raw) >= 0;
+    const LibavMessages said;
+    const int opened = avcodec_open2(c, codec, &raw);
     options.reset(raw);
-    if (!opened) {
+    if (opened < 0) {
         encoder.reset();
-        return ExportError::kFormatRejected;
+        return ExportStatus::Libav(ExportError::kFormatRejected, ExportStep::OpenEncoder,
+                                   "The encoder refused to match the source's H.264 pictures", opened, said.Text());
     }
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSettings& settings,
@@ -233,7 +301,7 @@ ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSett
 {
     const AVCodec* encoder = avcodec_find_encoder_by_name(component.audioEncoder.c_str());
     if (!encoder)
-        return ExportError::kFormatRejected;
+        return NoEncoder(component.audioEncoder);
     const AVCodecParameters& source = *firstAudio.audio.parameters;
     const int wantedRate = settings.sampleRate ? settings.sampleRate
                            : (component.audioSampleRate ? component.audioSampleRate : source.sample_rate);
@@ -259,6 +327,8 @@ ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSett
     // (telephone and game formats) take.
     const std::vector<std::pair<int, int>> attempts = {
         {wantedRate, wantedChannels}, {wantedRate, 2}, {48000, 2}, {44100, 2}, {22050, 1}, {16000, 1}, {8000, 1}};
+    int refusal = 0;
+    std::string said;
     for (auto [rate, channels] : attempts) {
         if (encoder->supported_samplerates) {
             int best = encoder->supported_samplerates[0];
@@ -272,7 +342,7 @@ ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSett
             continue; // the encoder carries no layout of that many channels
         AVCodecContext* c = prepare(rate, layout.value);
         if (!c)
-            return ExportError::kFormatRejected;
+            return OutOfMemory(ExportStep::OpenEncoder);
         c->thread_count = 0;
         const AVCodecDescriptor* descriptor = avcodec_descriptor_get(encoder->id);
         const int n = c->ch_layout.nb_channels;
@@ -280,19 +350,29 @@ ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSett
             c->bit_rate = component.audioBitRate;
         else if (descriptor && (descriptor->props & AV_CODEC_PROP_LOSSY))
             c->bit_rate = 64000 * std::min(2, n) + 32000 * std::max(0, n - 2);
+        const LibavMessages messages;
         if (avcodec_open2(c, encoder, nullptr) < 0) {
             // Some encoders choose their own bit rate.
             c = prepare(rate, layout.value);
-            if (!c || avcodec_open2(c, encoder, nullptr) < 0)
+            if (!c)
+                return OutOfMemory(ExportStep::OpenEncoder);
+            if (const int opened = avcodec_open2(c, encoder, nullptr); opened < 0) {
+                refusal = opened;
+                said = messages.Text();
                 continue;
+            }
         }
         encoding.frameSize = (c->frame_size > 0 && !(encoder->capabilities & AV_CODEC_CAP_VARIABLE_FRAME_SIZE))
                                  ? c->frame_size
                                  : 1024;
-        return ExportError::kNone;
+        return {};
     }
     encoding.encoder.reset();
-    return ExportError::kFormatRejected;
+    return ExportStatus::Libav(ExportError::kFormatRejected, ExportStep::OpenEncoder,
+                               "The " + component.audioEncoder + " encoder refused the sound at every rate and " +
+                                   "channel count tried (" + std::to_string(wantedRate) + " Hz, " +
+                                   std::to_string(wantedChannels) + " channels first)",
+                               refusal, said);
 }
 
 } // namespace media

@@ -36,7 +36,11 @@ public:
         if (ExportStatus s = Finish(); !s.Ok())
             return s;
         progress_.End();
-        return progress_.Status();
+        // Asked to stop before the output replaces the target: the target
+        // stays as it was. Once it is replaced nothing fails any more.
+        if (ExportStatus s = progress_.LastCheck(); !s.Ok())
+            return s;
+        return output_.Commit();
     }
 
 private:
@@ -62,7 +66,7 @@ private:
         if (ExportStatus s = output_.WriteHeader(); !s.Ok())
             return s;
         PlanPrimingShift();
-        return ExportError::kNone;
+        return {};
     }
 
     // Sound encoders start with priming samples stamped before time 0.
@@ -86,10 +90,19 @@ private:
             video_->SetShift(ticks);
     }
 
+    // One segment; a failure to read it names its source.
+    ExportStatus WriteSegment(const PlannedSegment& segment)
+    {
+        ExportStatus status = ReadSegment(segment);
+        if (status.Step() == ExportStep::Read || status.Step() == ExportStep::OpenSource)
+            status.About(segment.source->path);
+        return status;
+    }
+
     // One segment, read as in remux.c and transcode.c: packets from the
     // seek point on go to the stream's writer until both have what the
     // segment needs.
-    ExportStatus WriteSegment(const PlannedSegment& segment)
+    ExportStatus ReadSegment(const PlannedSegment& segment)
     {
         const MediaIndex& index = *segment.source;
         const bool readVideo = HasVideo() && index.video.Present();
@@ -101,7 +114,7 @@ private:
             if (ExportStatus s = sound_.Silence(segment); !s.Ok())
                 return s;
         if (!readVideo && !readSound)
-            return ExportError::kNone;
+            return {};
 
         SegmentReader reader(files_);
         if (ExportStatus s = reader.Open(index, readVideo, readSound); !s.Ok())
@@ -135,14 +148,14 @@ private:
         }
         // The end of the file came before the media the index promised.
         if (end && ((readVideo && !VideoDone()) || (readSound && !sound_.SawLastPacket())))
-            return ExportError::kSourceUnreadable;
+            return SourceEndsEarly(index.path);
         if (readVideo)
             if (ExportStatus s = video_->End(true); !s.Ok())
                 return s;
         if (readSound)
             if (ExportStatus s = sound_.End(); !s.Ok())
                 return s;
-        return ExportError::kNone;
+        return {};
     }
 
     // To the segment's first packet (a key frame), and some sound from
@@ -191,8 +204,9 @@ private:
         if (ExportStatus s = output_.Close(); !s.Ok())
             return s;
         if (!ends.empty() && !SetEditListEnds(output_.Path(), ends))
-            return ExportError::kWriteFailed;
-        return output_.Commit();
+            return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
+                                        "The ends of the movie's tracks cannot be written into it.");
+        return {};
     }
 
     const ExportComponent& component_;
@@ -213,9 +227,15 @@ ExportResult RunExport(const ExportComponent& component, const ExportSettings& s
 {
     ExportResult result;
     for (const MovieSegment& s : segments) {
-        const auto stamp = s.source ? FileStamp(s.source->path) : std::pair<int64_t, int64_t>{-1, -1};
+        const std::string path = s.source ? s.source->path : std::string();
+        const auto stamp = s.source ? FileStamp(path) : std::pair<int64_t, int64_t>{-1, -1};
         if (!s.source || stamp.first != s.source->fileSize || stamp.second != s.source->fileTime) {
-            result.error = ExportError::kSourceUnreadable;
+            const std::string name = FileNameOf(path);
+            result.status = ExportStatus::Failed(ExportError::kSourceUnreadable, ExportStep::OpenSource,
+                                                 stamp.first < 0 ? "The movie file " + name + " is missing."
+                                                                 : "The movie file " + name +
+                                                                       " changed since it was opened.");
+            result.status.About(path);
             return result;
         }
     }
@@ -226,7 +246,7 @@ ExportResult RunExport(const ExportComponent& component, const ExportSettings& s
     result.audio = plan.audio;
     if (status.Ok())
         status = Job(component, settings, target, observer, plan, files).Run();
-    result.error = status.Error();
+    result.status = std::move(status.About(target));
     return result;
 }
 

@@ -25,7 +25,7 @@
 namespace media {
 
 struct ExportResult {
-    int error = 0; // ExportError number, 0 on success
+    ExportStatus status; // what failed, where and why; Ok on success
     StreamAction video = StreamAction::None;
     StreamAction audio = StreamAction::None;
 };

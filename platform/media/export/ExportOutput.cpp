@@ -1,9 +1,12 @@
 #include "platform/media/export/ExportOutput.h"
 
+#include "platform/media/codec/LibavLog.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <sys/stat.h>
@@ -13,6 +16,13 @@
 namespace media {
 
 namespace fs = std::filesystem;
+
+namespace {
+
+// A system call's failure in plain words: what failed, and why.
+std::string Because(const std::string& what, int error) { return what + ": " + std::strerror(error) + "."; }
+
+} // namespace
 
 ExportOutput::ExportOutput(const ExportComponent& component, std::string target)
     : component_(component), target_(std::move(target))
@@ -32,18 +42,23 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     std::error_code error;
     if (!fs::is_directory(folder, error))
-        return ExportError::kCannotCreate;
+        return ExportStatus::Failed(ExportError::kCannotCreate, ExportStep::Create,
+                                    "The folder " + folder.string() + " does not exist.");
+    const auto cannotCreate = [&](int failure) {
+        return ExportStatus::Failed(ExportError::kCannotCreate, ExportStep::Create,
+                                    Because("No file can be made in the folder " + folder.string(), failure));
+    };
     if (component_.imageSequence) {
         std::string pattern = (folder / ("." + target.stem().string() + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
-            return ExportError::kCannotCreate;
+            return cannotCreate(errno);
         tempFolder_ = pattern;
         outputPath_ = tempFolder_ + "/%05d." + (component_.extension.empty() ? "png" : component_.extension);
     } else {
         std::string pattern = (folder / ("." + target.filename().string() + "-XXXXXX")).string();
         const int fd = mkstemp(pattern.data());
         if (fd < 0)
-            return ExportError::kCannotCreate;
+            return cannotCreate(errno);
         // mkstemp makes the file private; the finished movie gets the
         // permissions any new file of the user's would get.
         const mode_t mask = ::umask(0);
@@ -54,19 +69,23 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
         outputPath_ = tempFile_;
     }
     AVFormatContext* raw = nullptr;
-    if (avformat_alloc_output_context2(&raw, format_, nullptr, outputPath_.c_str()) < 0)
-        return ExportError::kFormatRejected;
+    const LibavMessages said;
+    if (const int made = avformat_alloc_output_context2(&raw, format_, nullptr, outputPath_.c_str()); made < 0)
+        return ExportStatus::Libav(ExportError::kFormatRejected, ExportStep::Create,
+                                   "The format's writer cannot be set up", made, said.Text());
     context_.reset(raw);
-    return ExportError::kNone;
+    return {};
 }
 
 AVStream* ExportOutput::AddStream() { return avformat_new_stream(context_.get(), nullptr); }
 
 ExportStatus ExportOutput::WriteHeader()
 {
+    const LibavMessages said;
     if (!(format_->flags & AVFMT_NOFILE))
-        if (avio_open(&context_->pb, outputPath_.c_str(), AVIO_FLAG_WRITE) < 0)
-            return ExportError::kCannotCreate;
+        if (const int opened = avio_open(&context_->pb, outputPath_.c_str(), AVIO_FLAG_WRITE); opened < 0)
+            return ExportStatus::Libav(ExportError::kCannotCreate, ExportStep::WriteHeader,
+                                       "The movie's file cannot be opened for writing", opened, said.Text());
     DictionaryPtr options;
     if (!component_.movFlags.empty())
         SetOption(options, "movflags", component_.movFlags);
@@ -74,28 +93,37 @@ ExportStatus ExportOutput::WriteHeader()
     const int header = avformat_write_header(context_.get(), &raw);
     options.reset(raw);
     if (header < 0)
-        return WriteError(ExportError::kFormatRejected);
-    return ExportError::kNone;
+        return Refused(ExportStep::WriteHeader, "The format refused the movie's streams", header, said.Text());
+    return {};
 }
 
 ExportStatus ExportOutput::Write(AVPacket* packet)
 {
+    const int index = packet->stream_index;
+    const LibavMessages said;
     const int written = av_interleaved_write_frame(context_.get(), packet);
     av_packet_unref(packet);
-    if (written < 0)
-        return WriteError(ExportError::kWriteFailed);
-    return ExportError::kNone;
+    if (written < 0) {
+        const bool picture = index >= 0 && index < int(context_->nb_streams) &&
+                             context_->streams[index]->codecpar->codec_type == AVMEDIA_TYPE_VIDEO;
+        return Refused(ExportStep::Write,
+                       std::string("The format refused a packet of the ") + (picture ? "picture" : "sound"), written,
+                       said.Text());
+    }
+    return {};
 }
 
 ExportStatus ExportOutput::WriteEncoded(AVCodecContext* encoder, AVStream* stream, int64_t shift, int64_t streamShift)
 {
     AVPacket* packet = encoded_.get();
     for (;;) {
+        const LibavMessages said;
         const int r = avcodec_receive_packet(encoder, packet);
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return ExportError::kNone;
+            return {};
         if (r < 0)
-            return ExportError::kFormatRejected;
+            return ExportStatus::Libav(ExportError::kFormatRejected, ExportStep::Encode,
+                                       std::string("The ") + encoder->codec->name + " encoder failed", r, said.Text());
         if (packet->pts != AV_NOPTS_VALUE)
             packet->pts += shift;
         if (packet->dts != AV_NOPTS_VALUE)
@@ -113,26 +141,34 @@ ExportStatus ExportOutput::WriteEncoded(AVCodecContext* encoder, AVStream* strea
     }
 }
 
-ExportStatus ExportOutput::WriteError(int otherwise) const
+// The disk's failure where the file says it failed (disk full, I/O
+// error), else the muxer's refusal.
+ExportStatus ExportOutput::Refused(ExportStep step, const std::string& what, int code, const std::string& said) const
 {
     if (context_ && context_->pb && context_->pb->error < 0)
-        return ExportError::kWriteFailed;
-    return otherwise;
+        return DiskFailed(step, context_->pb->error);
+    return ExportStatus::Libav(ExportError::kFormatRejected, step, what, code, said);
+}
+
+ExportStatus ExportOutput::DiskFailed(ExportStep step, int code) const
+{
+    return ExportStatus::Libav(ExportError::kWriteFailed, step, "Writing the movie failed", code, "");
 }
 
 ExportStatus ExportOutput::Close()
 {
-    if (av_write_trailer(context_.get()) < 0)
-        return WriteError(ExportError::kWriteFailed);
+    const LibavMessages said;
+    if (const int trailer = av_write_trailer(context_.get()); trailer < 0)
+        return Refused(ExportStep::Finish, "The format refused to finish the file", trailer, said.Text());
     if (context_->pb) {
         avio_flush(context_->pb);
         if (context_->pb->error < 0)
-            return ExportError::kWriteFailed;
-        if (avio_closep(&context_->pb) < 0)
-            return ExportError::kWriteFailed;
+            return DiskFailed(ExportStep::Finish, context_->pb->error);
+        if (const int closed = avio_closep(&context_->pb); closed < 0)
+            return DiskFailed(ExportStep::Finish, closed);
     }
     context_.reset();
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus ExportOutput::Commit()
@@ -142,9 +178,10 @@ ExportStatus ExportOutput::Commit()
     std::error_code error;
     fs::rename(tempFile_, target_, error);
     if (error)
-        return ExportError::kReplaceFailed;
+        return ExportStatus::Failed(ExportError::kReplaceFailed, ExportStep::Rename,
+                                    Because("The finished movie cannot be moved to " + FileNameOf(target_), error.value()));
     tempFile_.clear();
-    return ExportError::kNone;
+    return {};
 }
 
 // The name beside the target of the picture written as `written`
@@ -162,10 +199,11 @@ ExportStatus ExportOutput::CheckPictureNames(int64_t count) const
     for (int64_t n = 1; n <= count; ++n) {
         std::snprintf(number, sizeof number, "%05lld.", static_cast<long long>(n));
         struct stat info {};
-        if (::lstat(PictureName(number + extension).c_str(), &info) == 0)
-            return ExportError::kNameTaken;
+        if (const std::string name = PictureName(number + extension); ::lstat(name.c_str(), &info) == 0)
+            return ExportStatus::Failed(ExportError::kNameTaken, ExportStep::Create,
+                                        "A file named " + FileNameOf(name) + " is already there.");
     }
-    return ExportError::kNone;
+    return {};
 }
 
 namespace {
@@ -210,13 +248,18 @@ ExportStatus ExportOutput::CommitPictures()
         if (const int failure = MoveToFreeName(picture.string(), name); failure != 0) {
             for (const std::string& done : moved)
                 ::unlink(done.c_str());
-            return failure == EEXIST ? ExportError::kNameTaken : ExportError::kReplaceFailed;
+            if (failure == EEXIST)
+                return ExportStatus::Failed(ExportError::kNameTaken, ExportStep::Rename,
+                                            "A file named " + FileNameOf(name) + " is already there.");
+            return ExportStatus::Failed(ExportError::kReplaceFailed, ExportStep::Rename,
+                                        Because("The picture " + FileNameOf(name) + " cannot be moved beside the target",
+                                                failure));
         }
         moved.push_back(name);
     }
     fs::remove_all(tempFolder_, error);
     tempFolder_.clear();
-    return ExportError::kNone;
+    return {};
 }
 
 void ExportOutput::Discard()

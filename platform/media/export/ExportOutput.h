@@ -53,7 +53,8 @@ public:
     const std::string& Path() const { return outputPath_; }
 
 private:
-    ExportStatus WriteError(int otherwise) const;
+    ExportStatus Refused(ExportStep step, const std::string& what, int code, const std::string& said) const;
+    ExportStatus DiskFailed(ExportStep step, int code) const;
     ExportStatus CommitPictures();
     std::string PictureName(const std::string& written) const;
     void Discard();

@@ -208,10 +208,11 @@ public:
     ExportStatus Make()
     {
         if (segments_.empty())
-            return ExportError::kNothingToExport;
+            return ExportStatus::Failed(ExportError::kNothingToExport, ExportStep::Plan, "The movie is empty.");
         plan_.format = av_guess_format(component_.muxer.c_str(), nullptr, nullptr);
         if (!plan_.format)
-            return ExportError::kFormatRejected;
+            return ExportStatus::Failed(ExportError::kFormatRejected, ExportStep::Plan,
+                                        "This build of libav has no " + component_.muxer + " writer.");
         plan_.editLists = WritesEditLists(component_);
         double offset = 0;
         for (const MovieSegment& s : segments_) {
@@ -231,12 +232,15 @@ public:
         const bool wantVideo = plan_.firstVideo && !component_.videoEncoder.empty();
         const bool wantAudio = plan_.firstAudio && !component_.audioEncoder.empty();
         if (!wantVideo && !wantAudio)
-            return ExportError::kNothingToExport;
+            return ExportStatus::Failed(ExportError::kNothingToExport, ExportStep::Plan,
+                                        component_.videoEncoder.empty()   ? "This format holds only sound, and the movie has none."
+                                        : component_.audioEncoder.empty() ? "This format holds only pictures, and the movie has none."
+                                                                          : "The movie holds neither picture nor sound.");
         if (wantVideo)
             PlanVideo();
         if (wantAudio)
             PlanSound();
-        return ExportError::kNone;
+        return {};
     }
 
 private:

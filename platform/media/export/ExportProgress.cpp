@@ -3,6 +3,8 @@
 #include "platform/media/export/ExportStop.h"
 
 #include <algorithm>
+#include <cstring>
+#include <string>
 
 namespace media {
 
@@ -40,8 +42,29 @@ void ExportProgress::Tick()
         observer_.Yield();
         packetsSinceYield_ = 0;
         if (ExportStopRequested())
-            cancelled_ = true;
+            stop_ = Stop::Process;
     }
+}
+
+ExportStatus ExportProgress::Status() const
+{
+    if (stop_ == Stop::None)
+        return {};
+    std::string cause = "The export was stopped";
+    if (stop_ == Stop::Process) {
+        if (const int signal = ExportStopSignal())
+            cause += std::string(": the process was asked to end (") + strsignal(signal) + ")";
+        else
+            cause += ": the program is quitting";
+    }
+    return ExportStatus::Failed(ExportError::kCancelled, ExportStep::Stopped, cause + ".");
+}
+
+ExportStatus ExportProgress::LastCheck()
+{
+    if (stop_ == Stop::None && ExportStopRequested())
+        stop_ = Stop::Process;
+    return Status();
 }
 
 void ExportProgress::Report(double fraction, bool always)
@@ -50,8 +73,8 @@ void ExportProgress::Report(double fraction, bool always)
     if (fraction < reported_ + 0.005 && !(always && fraction > reported_))
         return;
     reported_ = fraction;
-    if (observer_.Progress(fraction))
-        cancelled_ = true;
+    if (observer_.Progress(fraction) && stop_ == Stop::None)
+        stop_ = Stop::Asked;
 }
 
 } // namespace media

@@ -39,9 +39,15 @@ public:
     void Tick();
 
     // kCancelled once the observer or the process asked to stop.
-    ExportStatus Status() const { return cancelled_ ? ExportError::kCancelled : ExportError::kNone; }
+    ExportStatus Status() const;
+    // Before the output replaces the target: as Status(), and stopped also
+    // when the process is to end, whatever the packets since the last
+    // Tick().
+    ExportStatus LastCheck();
 
 private:
+    enum class Stop { None, Asked, Process };
+
     void Report(double fraction, bool always = false);
 
     ExportObserver& observer_;
@@ -52,7 +58,7 @@ private:
     double soundOut_ = 0;
     double reported_ = -1;
     int packetsSinceYield_ = 0;
-    bool cancelled_ = false;
+    Stop stop_ = Stop::None;
 };
 
 } // namespace media

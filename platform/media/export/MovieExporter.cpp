@@ -15,6 +15,11 @@ ExportSettingsEditor& DefaultEditor()
     return editor;
 }
 
+ExportStatus NoFormatOpen()
+{
+    return ExportStatus::Failed(ExportError::kNoExporter, ExportStep::Plan, "No export format is open.");
+}
+
 } // namespace
 
 void MovieExporter::SetDefaultSettingsEditor(ExportSettingsEditor editor) { DefaultEditor() = std::move(editor); }
@@ -29,14 +34,17 @@ bool MovieExporter::OpenExporter(const std::string& subType, const std::string& 
     if (found != component_)
         settings_ = ExportSettings{};
     component_ = found;
-    lastError_ = found ? ExportError::kNone : ExportError::kNoExporter;
+    lastFailure_ = found ? ExportStatus()
+                         : ExportStatus::Failed(ExportError::kNoExporter, ExportStep::Plan,
+                                                "No export format has the codes " + subType + " and " + manufacturer +
+                                                    ".");
     return found != nullptr;
 }
 
 bool MovieExporter::SetupDialog(const Movie& sample)
 {
     if (!component_) {
-        lastError_ = ExportError::kNoExporter;
+        lastFailure_ = NoFormatOpen();
         return false;
     }
     ExportSettings edited = settings_;
@@ -62,7 +70,7 @@ bool MovieExporter::ExportToFile(const Movie& movie, const std::string& path)
 {
     lastVideo_ = lastAudio_ = StreamAction::None;
     if (!component_) {
-        lastError_ = ExportError::kNoExporter;
+        lastFailure_ = NoFormatOpen();
         return false;
     }
     class Observer : public ExportObserver {
@@ -95,10 +103,10 @@ bool MovieExporter::ExportToFile(const Movie& movie, const std::string& path)
         sources_.CloseAll();
     if (reporting)
         ProgressClose();
-    lastError_ = result.error;
+    lastFailure_ = result.status;
     lastVideo_ = result.video;
     lastAudio_ = result.audio;
-    return result.error == ExportError::kNone;
+    return result.status.Ok();
 }
 
 } // namespace media

@@ -64,7 +64,10 @@ public:
 
     // Error number of the last failed operation (ExportError.h); 0 after a
     // success.
-    int LastError() const { return lastError_; }
+    int LastError() const { return lastFailure_.Error(); }
+    // The last failed operation: its step, cause for the user, libav's
+    // code and the file; Ok after a success.
+    const ExportStatus& LastFailure() const { return lastFailure_; }
 
     // 2: raise the progress events during exports; anything else: none.
     int Progress() const { return progress_; }
@@ -108,7 +111,7 @@ private:
     std::function<void()> yield_;
     SourceFiles sources_;
     bool keepSources_ = false;
-    int lastError_ = ExportError::kNone;
+    ExportStatus lastFailure_;
     int progress_ = 0;
     StreamAction lastVideo_ = StreamAction::None;
     StreamAction lastAudio_ = StreamAction::None;

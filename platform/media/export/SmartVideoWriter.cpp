@@ -2,6 +2,7 @@
 
 #include "platform/media/codec/DecoderSetup.h"
 #include "platform/media/codec/H264Bitstream.h"
+#include "platform/media/codec/LibavLog.h"
 #include "platform/media/export/EncoderSetup.h"
 
 #include <algorithm>
@@ -46,7 +47,8 @@ ExportStatus SmartVideoWriter::AddStream(const ExportComponent& component, const
         h264::ParseConfiguration(h264::Bytes(source.extradata, source.extradata + source.extradata_size));
     const int setId = configuration ? FreeSetId(*configuration) : -1;
     if (setId < 0)
-        return ExportError::kFormatRejected;
+        return ExportStatus::Failed(ExportError::kFormatRejected, ExportStep::OpenEncoder,
+                                    "The source's H.264 configuration leaves no room for re-encoded pictures.");
     lengthSize_ = configuration->lengthSize;
     if (ExportStatus s = OpenMatchedH264Encoder(source, first.frameRate, timeBase_, setId, settings, matched_);
         !s.Ok())
@@ -62,10 +64,10 @@ ExportStatus SmartVideoWriter::AddStream(const ExportComponent& component, const
     av_freep(&stream_->codecpar->extradata);
     stream_->codecpar->extradata = static_cast<uint8_t*>(av_mallocz(joined.size() + AV_INPUT_BUFFER_PADDING_SIZE));
     if (!stream_->codecpar->extradata)
-        return ExportError::kFormatRejected;
+        return OutOfMemory(ExportStep::WriteHeader);
     std::memcpy(stream_->codecpar->extradata, joined.data(), joined.size());
     stream_->codecpar->extradata_size = int(joined.size());
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus SmartVideoWriter::Start(const AVStream& input)
@@ -80,9 +82,9 @@ ExportStatus SmartVideoWriter::Start(const AVStream& input)
         runDecoder_ = OpenDecoder(*input.codecpar, input.time_base);
         runDecoderTimeBase_ = input.time_base;
         if (!runDecoder_)
-            return ExportError::kSourceUnreadable;
+            return DecodeFailed("picture", segment_->source->path);
     }
-    return ExportError::kNone;
+    return {};
 }
 
 // The re-encoded runs that read the packet take it first; a run before a
@@ -107,7 +109,7 @@ ExportStatus SmartVideoWriter::Close(bool atEnd)
     if (ExportStatus s = CopyVideoWriter::Close(atEnd); !s.Ok())
         return s;
     coders_.clear();
-    return ExportError::kNone;
+    return {};
 }
 
 // The decoder starts afresh for the run, at its first packet, a key frame.
@@ -121,8 +123,9 @@ void SmartVideoWriter::StartRun(RunCoder& coder)
 // transcode.c's decode step for a run.
 ExportStatus SmartVideoWriter::RunPacket(RunCoder& coder, const AVPacket* packet)
 {
-    if (avcodec_send_packet(runDecoder_.get(), packet) < 0 && packet)
-        return ExportError::kSourceUnreadable;
+    const LibavMessages said;
+    if (const int sent = avcodec_send_packet(runDecoder_.get(), packet); sent < 0 && packet)
+        return DecodeFailed("picture", segment_->source->path, sent, said.Text());
     return RunFrames(coder);
 }
 
@@ -135,23 +138,26 @@ ExportStatus SmartVideoWriter::RunFrames(RunCoder& coder)
     for (;;) {
         const int r = avcodec_receive_frame(runDecoder_.get(), frame.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return ExportError::kNone;
+            return {};
         if (r < 0)
-            return ExportError::kSourceUnreadable;
+            return DecodeFailed("picture", segment_->source->path, r);
         const int64_t pts = frame->best_effort_timestamp;
         if (pts != AV_NOPTS_VALUE && pts >= coder.run->showFrom && pts < coder.run->showTo) {
             const bool same =
                 frame->width == encoder->width && frame->height == encoder->height && frame->format == encoder->pix_fmt;
             const AVFrame* picture =
                 same ? frame.get() : scaler_.Scale(*frame, encoder->width, encoder->height, encoder->pix_fmt, SWS_BICUBIC);
-            FramePtr input(picture ? av_frame_clone(picture) : nullptr);
+            if (!picture)
+                return ConversionFailed("picture");
+            FramePtr input(av_frame_clone(picture));
             if (!input)
-                return ExportError::kFormatRejected;
+                return OutOfMemory(ExportStep::Encode);
             input->pts = OutputTicks(pts);
             input->pict_type = coder.idrSent ? AV_PICTURE_TYPE_NONE : AV_PICTURE_TYPE_I;
             coder.idrSent = true;
-            if (avcodec_send_frame(encoder, input.get()) < 0)
-                return ExportError::kFormatRejected;
+            const LibavMessages said;
+            if (const int sent = avcodec_send_frame(encoder, input.get()); sent < 0)
+                return EncodeFailed("picture", sent, said.Text());
             ++runFrames_;
             if (ExportStatus s = RunEncoded(); !s.Ok())
                 return s;
@@ -168,14 +174,14 @@ ExportStatus SmartVideoWriter::RunEncoded()
     for (;;) {
         const int r = avcodec_receive_packet(matched_.get(), packet.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return ExportError::kNone;
+            return {};
         if (r < 0)
-            return ExportError::kFormatRejected;
+            return EncodeFailed("picture", r);
         const h264::Bytes units =
             h264::JoinLengthPrefixed(h264::SplitAnnexB(packet->data, size_t(packet->size)), lengthSize_);
         PacketPtr out = MakePacket();
         if (av_new_packet(out.get(), int(units.size())) < 0)
-            return ExportError::kFormatRejected;
+            return OutOfMemory(ExportStep::Encode);
         std::memcpy(out->data, units.data(), units.size());
         out->pts = packet->pts;
         out->dts = packet->pts - plan_.decodeDelay;
@@ -198,19 +204,23 @@ ExportStatus SmartVideoWriter::EndRun(RunCoder& coder)
     coder.active = false;
     coder.ended = true;
     avcodec_flush_buffers(runDecoder_.get());
-    return runPackets_ == runFrames_ ? ExportError::kNone : ExportError::kFormatRejected;
+    if (runPackets_ != runFrames_)
+        return ExportStatus::Failed(ExportError::kFormatRejected, ExportStep::Encode,
+                                    "The encoder held back pictures of a re-encoded run.");
+    return {};
 }
 
 ExportStatus SmartVideoWriter::Finish()
 {
     if (!matched_)
-        return ExportError::kNone;
+        return {};
     // Nothing is left in it: each picture's packet came out at once.
     avcodec_send_frame(matched_.get(), nullptr);
     PacketPtr packet = MakePacket();
     if (avcodec_receive_packet(matched_.get(), packet.get()) != AVERROR_EOF)
-        return ExportError::kFormatRejected;
-    return ExportError::kNone;
+        return ExportStatus::Failed(ExportError::kFormatRejected, ExportStep::Finish,
+                                    "The encoder held back pictures of a re-encoded run.");
+    return {};
 }
 
 } // namespace media

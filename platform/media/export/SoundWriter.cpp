@@ -1,6 +1,7 @@
 #include "platform/media/export/SoundWriter.h"
 
 #include "platform/media/codec/DecoderSetup.h"
+#include "platform/media/codec/LibavLog.h"
 #include "platform/media/codec/Rounding.h"
 
 extern "C" {
@@ -43,22 +44,22 @@ ExportStatus SoundWriter::AddStream(const ExportComponent& component, const Expo
     if (plan_.audio != StreamAction::Encode) {
         stream_ = output_.AddStream();
         if (!stream_ || avcodec_parameters_copy(stream_->codecpar, first.audio.parameters.get()) < 0)
-            return ExportError::kFormatRejected;
+            return StreamRefused("sound");
         stream_->codecpar->codec_tag = 0;
         stream_->time_base = first.audio.timeBase;
-        return ExportError::kNone;
+        return {};
     }
     if (ExportStatus s = OpenSoundEncoder(component, settings, first, *plan_.format, encoding_); !s.Ok())
         return s;
     const AVCodecContext* c = encoding_.encoder.get();
     stream_ = output_.AddStream();
     if (!stream_ || avcodec_parameters_from_context(stream_->codecpar, c) < 0)
-        return ExportError::kFormatRejected;
+        return StreamRefused("sound");
     stream_->time_base = c->time_base;
     queue_.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, encoding_.frameSize * 4));
     if (!queue_)
-        return ExportError::kFormatRejected;
-    return ExportError::kNone;
+        return OutOfMemory(ExportStep::OpenEncoder);
+    return {};
 }
 
 int64_t SoundWriter::SamplesIn(const PlannedSegment& segment, double lead) const
@@ -71,7 +72,7 @@ int64_t SoundWriter::SamplesIn(const PlannedSegment& segment, double lead) const
 ExportStatus SoundWriter::Silence(const PlannedSegment& segment)
 {
     if (plan_.audio != StreamAction::Encode)
-        return ExportError::kNone;
+        return {};
     needed_ = SamplesIn(segment, 0);
     filled_ = 0;
     return AddSilence(needed_);
@@ -106,14 +107,14 @@ ExportStatus SoundWriter::Begin(const PlannedSegment& segment, const AVStream& i
                 break;
             }
         }
-        return ExportError::kNone;
+        return {};
     }
     decoder_ = OpenDecoder(*input.codecpar, input.time_base);
     if (!decoder_)
-        return ExportError::kSourceUnreadable;
+        return DecodeFailed("sound", segment.source->path);
     needed_ = SamplesIn(segment, segment.sound.lead);
     filled_ = 0;
-    return ExportError::kNone;
+    return {};
 }
 
 // A copy from an exact start places its packets by their own times, so the
@@ -129,7 +130,7 @@ ExportStatus SoundWriter::Packet(AVPacket* packet)
         firstRead_ = true;
         held_ = MakePacket();
         av_packet_move_ref(held_.get(), packet);
-        return ExportError::kNone;
+        return {};
     }
     if (held_) {
         PacketPtr first = std::move(held_);
@@ -164,13 +165,13 @@ ExportStatus SoundWriter::Take(AVPacket* packet)
     if (t >= cut.feedTo)
         return End();
     if (t + d < cut.feedFrom)
-        return ExportError::kNone;
+        return {};
     progress_.SourceRead(segment_->offset, t - start_, length_);
     if (plan_.audio != StreamAction::Encode)
         return CopyPacket(packet, t, d);
     if (ExportStatus s = DecodePacket(packet); !s.Ok())
         return s;
-    return ExportError::kNone;
+    return {};
 }
 
 // remux.c: copied packets are laid back to back; a segment takes those
@@ -189,7 +190,7 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
     int64_t position = copyPosition_;
     if (cut.exactStart) {
         if (time < primeFrom_ - kTimeEps)
-            return ExportError::kNone;
+            return {};
         const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
         position = AddSaturated(SubtractSaturated(av_rescale_q(pts, audio.timeBase, to),
                                                   RoundToInt64((start_ + index.origin) / av_q2d(to))),
@@ -200,13 +201,13 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
         // before the fragment it follows, as every fragment after one with
         // a damaged time does; sound that goes on from the sound taken
         // within what the source shows is the source's own.
-        return ExportError::kNone;
+        return {};
     }
     const double placed = position * av_q2d(to); // where this packet lands
     if (cut.exactEnd ? placed >= end - kTimeEps : placed >= end - length / 2)
         return End();
     if (!cut.exactStart && (time - start_) + length / 2 < placed - segment_->offset)
-        return ExportError::kNone; // earlier than the output has reached
+        return {}; // earlier than the output has reached
     packet->pts = packet->dts = position;
     packet->duration = av_rescale_q(packet->duration, audio.timeBase, to);
     if (packet->duration <= 0)
@@ -225,15 +226,15 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
 ExportStatus SoundWriter::DecodePacket(const AVPacket* packet)
 {
     if (avcodec_send_packet(decoder_.get(), packet) < 0 && packet)
-        return ExportError::kNone;
+        return {};
     const MediaIndex& index = *segment_->source;
     FramePtr frame = MakeFrame();
     for (;;) {
         const int r = avcodec_receive_frame(decoder_.get(), frame.get());
         if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
-            return ExportError::kNone;
+            return {};
         if (r < 0)
-            return ExportError::kSourceUnreadable;
+            return DecodeFailed("sound", index.path, r);
         const int64_t pts = frame->best_effort_timestamp;
         const double t = pts == AV_NOPTS_VALUE ? soundEnd_ : index.Seconds(index.audio, pts);
         if (ExportStatus s = FilterFrame(frame.get(), t); !s.Ok())
@@ -247,11 +248,11 @@ ExportStatus SoundWriter::DecodePacket(const AVPacket* packet)
 ExportStatus SoundWriter::FilterFrame(AVFrame* frame, double time)
 {
     if (filled_ >= needed_ || frame->nb_samples <= 0)
-        return ExportError::kNone;
+        return {};
     const double rateIn = frame->sample_rate;
     const double frameEnd = time + frame->nb_samples / rateIn;
     if (frameEnd <= start_ + kTimeEps)
-        return ExportError::kNone;
+        return {};
     const AVCodecContext* out = encoding_.encoder.get();
     const double expected = started_ ? soundEnd_ : start_;
     int64_t skip = 0;
@@ -263,7 +264,7 @@ ExportStatus SoundWriter::FilterFrame(AVFrame* frame, double time)
     started_ = true;
     soundEnd_ = frameEnd;
     if (skip >= frame->nb_samples)
-        return ExportError::kNone;
+        return {};
 
     if (!resampler_) {
         // Channels without named positions (WAV and AIFF may leave them
@@ -279,8 +280,8 @@ ExportStatus SoundWriter::FilterFrame(AVFrame* frame, double time)
                                              &input, AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
         av_channel_layout_uninit(&input);
         resampler_.reset(swr);
-        if (made < 0 || swr_init(swr) < 0)
-            return ExportError::kFormatRejected;
+        if (const int ready = made < 0 ? made : swr_init(swr); ready < 0)
+            return ConversionFailed("sound", ready);
     }
     const AVSampleFormat inFormat = AVSampleFormat(frame->format);
     const int bytes = av_get_bytes_per_sample(inFormat);
@@ -303,14 +304,14 @@ ExportStatus SoundWriter::Resample(const uint8_t** inputs, int count)
     const int capacity = swr_get_out_samples(resampler_.get(), count) + 32;
     FramePtr buffer = EncoderFrame(*out, capacity);
     if (!buffer)
-        return ExportError::kFormatRejected;
+        return OutOfMemory(ExportStep::Encode);
     const int made = swr_convert(resampler_.get(), buffer->extended_data, capacity, inputs, count);
     if (made <= 0)
-        return ExportError::kNone;
+        return {};
     const int take = int(std::min<int64_t>(made, needed_ - filled_));
     if (take > 0) {
         if (av_audio_fifo_write(queue_.get(), reinterpret_cast<void**>(buffer->extended_data), take) < take)
-            return ExportError::kFormatRejected;
+            return OutOfMemory(ExportStep::Encode);
         filled_ += take;
     }
     return EncodeQueued(false);
@@ -324,16 +325,16 @@ ExportStatus SoundWriter::AddSilence(int64_t samples)
         const int chunk = int(std::min<int64_t>(samples, 4096));
         FramePtr buffer = EncoderFrame(*out, chunk);
         if (!buffer)
-            return ExportError::kFormatRejected;
+            return OutOfMemory(ExportStep::Encode);
         av_samples_set_silence(buffer->extended_data, 0, chunk, out->ch_layout.nb_channels, out->sample_fmt);
         if (av_audio_fifo_write(queue_.get(), reinterpret_cast<void**>(buffer->extended_data), chunk) < chunk)
-            return ExportError::kFormatRejected;
+            return OutOfMemory(ExportStep::Encode);
         filled_ += chunk;
         samples -= chunk;
         if (ExportStatus s = EncodeQueued(false); !s.Ok())
             return s;
     }
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus SoundWriter::End()
@@ -345,10 +346,10 @@ ExportStatus SoundWriter::End()
             return s;
     }
     if (done_)
-        return ExportError::kNone;
+        return {};
     done_ = true;
     if (plan_.audio != StreamAction::Encode)
-        return ExportError::kNone;
+        return {};
     if (ExportStatus s = DecodePacket(nullptr); !s.Ok())
         return s;
     if (resampler_)
@@ -368,19 +369,20 @@ ExportStatus SoundWriter::EncodeQueued(bool final)
     for (;;) {
         const int available = av_audio_fifo_size(queue_.get());
         if (available <= 0 || (!final && available < frameSize))
-            return ExportError::kNone;
+            return {};
         const bool smallLast =
             c->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
         const int count = std::min(available, frameSize);
         FramePtr frame = EncoderFrame(*c, (count < frameSize && !smallLast) ? frameSize : count);
         if (!frame)
-            return ExportError::kFormatRejected;
+            return OutOfMemory(ExportStep::Encode);
         av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, c->ch_layout.nb_channels, c->sample_fmt);
         av_audio_fifo_read(queue_.get(), reinterpret_cast<void**>(frame->extended_data), count);
         frame->pts = samplesSent_;
         samplesSent_ += count;
-        if (avcodec_send_frame(c, frame.get()) < 0)
-            return ExportError::kFormatRejected;
+        const LibavMessages said;
+        if (const int sent = avcodec_send_frame(c, frame.get()); sent < 0)
+            return EncodeFailed("sound", sent, said.Text());
         if (ExportStatus s = output_.WriteEncoded(c, stream_, shift_); !s.Ok())
             return s;
         progress_.SoundWritten(double(samplesSent_) / c->sample_rate);
@@ -390,7 +392,7 @@ ExportStatus SoundWriter::EncodeQueued(bool final)
 ExportStatus SoundWriter::Finish()
 {
     if (!encoding_.encoder)
-        return ExportError::kNone;
+        return {};
     if (ExportStatus s = EncodeQueued(true); !s.Ok())
         return s;
     avcodec_send_frame(encoding_.encoder.get(), nullptr);

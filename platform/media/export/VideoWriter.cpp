@@ -56,7 +56,7 @@ ExportStatus VideoWriter::Packet(AVPacket* packet)
     const VideoCut& cut = segment_->video;
     if (!started_) {
         if (!SamePacket(index.video.packets[size_t(cut.firstPacket)], *packet))
-            return ExportError::kNone;
+            return {};
         started_ = true;
     }
     if (next_ > cut.lastPacket)
@@ -64,20 +64,20 @@ ExportStatus VideoWriter::Packet(AVPacket* packet)
     const int64_t number = next_++;
     const IndexedPacket& listed = index.video.packets[size_t(number)];
     if (!SamePacket(listed, *packet))
-        return ExportError::kSourceUnreadable;
+        return SourceChanged(index.path);
     progress_.SourceRead(segment_->offset, index.Seconds(index.video, listed.pts) - segment_->start,
                          segment_->length);
     if (ExportStatus s = Take(packet, number); !s.Ok())
         return s;
     if (number == cut.lastPacket)
         return End(false);
-    return ExportError::kNone;
+    return {};
 }
 
 ExportStatus VideoWriter::End(bool atEnd)
 {
     if (done_)
-        return ExportError::kNone;
+        return {};
     done_ = true;
     return Close(atEnd);
 }

@@ -49,7 +49,7 @@ public:
     virtual ExportStatus Blank(const PlannedSegment& segment)
     {
         (void)segment;
-        return ExportError::kNone;
+        return {};
     }
     // A segment read from `input`: its packets then come to Packet() until
     // Done(), and End() closes the segment.
@@ -60,7 +60,7 @@ public:
     ExportStatus End(bool atEnd);
 
     // After the last segment: what the encoder still holds.
-    virtual ExportStatus Finish() { return ExportError::kNone; }
+    virtual ExportStatus Finish() { return {}; }
 
 protected:
     VideoWriter(ExportOutput& output, ExportProgress& progress, const ExportPlan& plan);

@@ -356,6 +356,8 @@ TEST(MovieExporter, FailsWithAnErrorNumberAndLeavesTheTargetAlone)
         const char* name;
         std::function<bool(MovieExporter&, std::string& target)> run; // returns the export's result
         int error;
+        ExportStep step;
+        std::string file; // the file the failure names
     };
     auto exportOf = [&](const std::string& format, const std::string& sourcePath, const std::string& target,
                         const std::function<void()>& beforeExport = {}) {
@@ -388,17 +390,20 @@ TEST(MovieExporter, FailsWithAnErrorNumberAndLeavesTheTargetAlone)
              t = out.File("none.mp4");
              return e.ExportToFile(*CreateMovie(t), t);
          },
-         ExportError::kNoExporter},
-        {"empty movie", exportOf("MPEG-4", "", out.File("empty.mp4")), ExportError::kNothingToExport},
+         ExportError::kNoExporter, ExportStep::Plan, ""},
+        {"empty movie", exportOf("MPEG-4", "", out.File("empty.mp4")), ExportError::kNothingToExport, ExportStep::Plan,
+         out.File("empty.mp4")},
         {"sound format, movie without sound", exportOf("Wave", video, out.File("silent.wav")),
-         ExportError::kNothingToExport},
-        {"folder missing", exportOf("MPEG-4", a, out.File("no/such/folder/x.mp4")), ExportError::kCannotCreate},
-        {"folder not writable", exportOf("MPEG-4", a, "/proc/corvantel-x.mp4"), ExportError::kCannotCreate},
+         ExportError::kNothingToExport, ExportStep::Plan, out.File("silent.wav")},
+        {"folder missing", exportOf("MPEG-4", a, out.File("no/such/folder/x.mp4")), ExportError::kCannotCreate,
+         ExportStep::Create, out.File("no/such/folder/x.mp4")},
+        {"folder not writable", exportOf("MPEG-4", a, "/proc/corvantel-x.mp4"), ExportError::kCannotCreate,
+         ExportStep::Create, "/proc/corvantel-x.mp4"},
         {"source truncated after opening",
          exportOf("MPEG-4", truncated, out.File("t.mp4"), [&] { fs::resize_file(truncated, fs::file_size(truncated) / 2); }),
-         ExportError::kSourceUnreadable},
+         ExportError::kSourceUnreadable, ExportStep::OpenSource, truncated},
         {"source removed after opening", exportOf("MPEG-4", gone, out.File("g.mp4"), [&] { fs::remove(gone); }),
-         ExportError::kSourceUnreadable},
+         ExportError::kSourceUnreadable, ExportStep::OpenSource, gone},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -406,6 +411,9 @@ TEST(MovieExporter, FailsWithAnErrorNumberAndLeavesTheTargetAlone)
         std::string target;
         EXPECT_FALSE(c.run(exporter, target));
         EXPECT_EQ(exporter.LastError(), c.error);
+        EXPECT_EQ(exporter.LastFailure().Step(), c.step);
+        EXPECT_EQ(exporter.LastFailure().File(), c.file);
+        EXPECT_FALSE(exporter.LastFailure().Cause().empty());
         // Nothing stays under the target's name.
         std::error_code ignored;
         EXPECT_FALSE(fs::exists(target, ignored));
@@ -413,6 +421,62 @@ TEST(MovieExporter, FailsWithAnErrorNumberAndLeavesTheTargetAlone)
     // No half-written file is left anywhere in the folder.
     for (const auto& entry : fs::directory_iterator(out.Path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
+}
+
+// A failure says which step failed and why, in words the user can act on,
+// with libav's code and text where libav refused: the number alone ("6")
+// does not tell that a format takes only some picture sizes.
+TEST(MovieExporter, AFailureNamesItsStepAndCause)
+{
+    TempFolder out;
+    ASSERT_TRUE(MakeMovie(out.File("a.mp4"), H264Aac(1.0))); // 160 x 120
+    auto source = OpenAsMovie(out.File("a.mp4"));
+    class Stopper : public QuietExporter {
+    protected:
+        bool ProgressUpdatePercent(double fraction) override { return fraction > 0.2; }
+    };
+    struct Case {
+        const char* format;
+        int error;
+        ExportStep step;
+        std::string cause;
+        int libavCode;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"raw H.261", ExportError::kFormatRejected, ExportStep::OpenEncoder,
+              "The encoder refused the picture size 160 x 120; this format takes 176 x 144 or 352 x 288.",
+              AVERROR(EINVAL)},
+             {"MPEG-4", ExportError::kCancelled, ExportStep::Stopped, "The export was stopped.", 0},
+         }) {
+        SCOPED_TRACE(c.format);
+        const ExportComponent& component = Component(c.format);
+        const std::string target = out.File("out." + component.extension);
+        auto movie = CreateMovie(target);
+        movie->AppendMovieSegment(*source, 0, 1.0);
+        Stopper exporter;
+        exporter.SetProgress(2);
+        ASSERT_TRUE(exporter.OpenExporter(component.subType, component.manufacturer));
+        EXPECT_FALSE(exporter.ExportToFile(*movie, target));
+        const ExportStatus& failure = exporter.LastFailure();
+        EXPECT_EQ(failure.Error(), c.error);
+        EXPECT_EQ(exporter.LastError(), c.error);
+        EXPECT_EQ(failure.Step(), c.step);
+        EXPECT_EQ(failure.Cause(), c.cause);
+        EXPECT_EQ(failure.File(), target);
+        EXPECT_EQ(failure.LibavCode(), c.libavCode);
+        EXPECT_EQ(failure.LibavText().empty(), c.libavCode == 0);
+        EXPECT_FALSE(fs::exists(target));
+    }
+    // A success clears the failure.
+    QuietExporter exporter;
+    ASSERT_TRUE(exporter.OpenExporter("mpg4", "appl"));
+    EXPECT_FALSE(exporter.ExportToFile(*CreateMovie(out.File("empty.mp4")), out.File("empty.mp4")));
+    EXPECT_FALSE(exporter.LastFailure().Ok());
+    auto movie = CreateMovie(out.File("b.mp4"));
+    movie->AppendMovieSegment(*source, 0, 0.5);
+    EXPECT_TRUE(exporter.ExportToFile(*movie, out.File("b.mp4")));
+    EXPECT_TRUE(exporter.LastFailure().Ok());
+    EXPECT_EQ(exporter.LastFailure().Step(), ExportStep::None);
 }
 
 TEST(MovieExporter, StopsWhenTheProgressHandlerAsksAndKeepsThePreviousTarget)
