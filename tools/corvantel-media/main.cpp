@@ -454,10 +454,21 @@ int Split(const std::vector<std::string>& args)
     return result == "SUCCESS" ? 0 : fail(result);
 }
 
-// An export that SIGTERM or SIGINT stopped has cleaned up after itself;
-// the process then ends by that signal, as it would have without the wait.
-int EndedBySignal(int status)
+// Runs an exporting command with its exports counted as under way until
+// its report is out: a SIGTERM or SIGINT meanwhile stops the export, which
+// cleans up after itself, and the report printed says what is on disk
+// (stopped, or written when the signal came after the target was
+// replaced). The process then ends by that signal, as it would have
+// without the wait. A second signal ends it at once.
+int ReportedBeforeSignal(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args)
 {
+    int status = 0;
+    {
+        const media::ExportUnderWay underWay;
+        status = command(args);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
     if (const int signal = media::ExportStopSignal()) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
@@ -481,10 +492,10 @@ int main(int argc, char** argv)
     if (command == "formats" && args.size() == 1)
         return Formats();
     if (command == "export")
-        return EndedBySignal(Export(args));
+        return ReportedBeforeSignal(Export, args);
     if (command == "frame" && args.size() == 4)
         return Frame(args[1], args[2], args[3]);
     if (command == "split")
-        return EndedBySignal(Split(args));
+        return ReportedBeforeSignal(Split, args);
     return Usage();
 }

@@ -45,14 +45,20 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
         return ExportStatus::Failed(ExportError::kCannotCreate, ExportStep::Create,
                                     "The folder " + folder.string() + " does not exist.");
     const auto cannotCreate = [&](int failure) {
+        removedOnSignal_.reset();
         return ExportStatus::Failed(ExportError::kCannotCreate, ExportStep::Create,
                                     Because("No file can be made in the folder " + folder.string(), failure));
     };
+    // The temporary file and its registration for the signal handler come
+    // together.
+    const SignalsHeld held;
+    removedOnSignal_.emplace();
     if (component_.imageSequence) {
         std::string pattern = (folder / ("." + target.stem().string() + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             return cannotCreate(errno);
         tempFolder_ = pattern;
+        removedOnSignal_->Set(tempFolder_, true);
         outputPath_ = tempFolder_ + "/%05d." + (component_.extension.empty() ? "png" : component_.extension);
     } else {
         std::string pattern = (folder / ("." + target.filename().string() + "-XXXXXX")).string();
@@ -66,6 +72,7 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
         ::fchmod(fd, 0666 & ~mask);
         ::close(fd);
         tempFile_ = pattern;
+        removedOnSignal_->Set(tempFile_, false);
         outputPath_ = tempFile_;
     }
     AVFormatContext* raw = nullptr;
@@ -181,6 +188,7 @@ ExportStatus ExportOutput::Commit()
         return ExportStatus::Failed(ExportError::kReplaceFailed, ExportStep::Rename,
                                     Because("The finished movie cannot be moved to " + FileNameOf(target_), error.value()));
     tempFile_.clear();
+    removedOnSignal_.reset();
     return {};
 }
 
@@ -259,6 +267,7 @@ ExportStatus ExportOutput::CommitPictures()
     }
     fs::remove_all(tempFolder_, error);
     tempFolder_.clear();
+    removedOnSignal_.reset();
     return {};
 }
 
@@ -271,6 +280,7 @@ void ExportOutput::Discard()
         fs::remove_all(tempFolder_, error);
     tempFile_.clear();
     tempFolder_.clear();
+    removedOnSignal_.reset();
 }
 
 } // namespace media

@@ -2,15 +2,18 @@
 // target's folder (an Image Sequence into a temporary folder there) and
 // moved over the target by Commit() only when it is complete; until then,
 // and whenever the export fails, the target is left as it was, and the
-// destructor removes whatever was written.
+// destructor removes whatever was written; so does a signal that ends the
+// process at once (RemovedOnSignal).
 //
 // Owns the output's libav context; one export, the calling thread.
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
 #include "platform/media/export/ExportError.h"
+#include "platform/media/export/ExportStop.h"
 #include "platform/media/codec/LibavPtr.h"
 
+#include <optional>
 #include <string>
 
 namespace media {
@@ -65,6 +68,7 @@ private:
     std::string tempFile_;
     std::string tempFolder_;
     std::string outputPath_;
+    std::optional<RemovedOnSignal> removedOnSignal_; // tempFile_ or tempFolder_
     OutputContextPtr context_;
     PacketPtr encoded_ = MakePacket();
 };

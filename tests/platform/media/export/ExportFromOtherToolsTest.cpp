@@ -564,9 +564,11 @@ TEST(ExportInterrupted, AQuitStopsTheExportAndLeavesNothing)
     EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"a.mp4"});
 }
 
-// The command line's export, started again as a child of the test below:
+// The command line's export, started again as a child of the tests below:
 // it exports slowly into the folder named by the environment, and ends by
-// the signal that stopped it.
+// the signal that stopped it. With CORVANTEL_EXPORT_CHILD_CRASH set it
+// crashes halfway instead; with CORVANTEL_EXPORT_CHILD_LINGER set it waits
+// once it is asked to stop, for a second signal.
 TEST(ExportInterrupted, Child)
 {
     const char* folder = std::getenv("CORVANTEL_EXPORT_CHILD");
@@ -579,6 +581,12 @@ TEST(ExportInterrupted, Child)
             if (fraction > 0 && !told_) {
                 std::cout << "exporting" << std::endl;
                 told_ = true;
+            }
+            if (fraction > 0.5 && std::getenv("CORVANTEL_EXPORT_CHILD_CRASH"))
+                std::abort();
+            if (ExportStopRequested() && std::getenv("CORVANTEL_EXPORT_CHILD_LINGER")) {
+                std::cout << "stopping" << std::endl;
+                std::this_thread::sleep_for(std::chrono::seconds(20));
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(20));
             return false;
@@ -600,27 +608,82 @@ TEST(ExportInterrupted, Child)
     std::exit(ok ? 0 : 1);
 }
 
+// One signal stops the export, which cleans up; a second one, as a double
+// Ctrl-C sends, ends the process at once, and still nothing is left: no
+// file under the target's name, no temporary file.
 TEST(ExportInterrupted, SignalsStopTheCommandLinesExport)
 {
     TempFolder folder;
     ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(4.0)));
-    for (int signal : {SIGTERM, SIGINT}) {
-        SCOPED_TRACE(signal);
+    for (const auto& sent : std::vector<std::vector<int>>{{SIGTERM}, {SIGINT}, {SIGINT, SIGINT}, {SIGTERM, SIGINT}}) {
+        SCOPED_TRACE(::testing::PrintToString(sent));
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CORVANTEL_EXPORT_CHILD", QString::fromStdString(folder.Path()));
+        if (sent.size() > 1)
+            env.insert("CORVANTEL_EXPORT_CHILD_LINGER", "1");
         child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ExportInterrupted.Child"});
         ASSERT_TRUE(child.waitForStarted(10000));
         QByteArray out;
-        while (!out.contains("exporting\n") && child.waitForReadyRead(20000))
-            out += child.readAllStandardOutput();
-        ASSERT_TRUE(out.contains("exporting\n")) << out.toStdString();
-        ::kill(pid_t(child.processId()), signal);
+        const auto awaitLine = [&](const char* line) {
+            while (!out.contains(line) && child.waitForReadyRead(20000))
+                out += child.readAllStandardOutput();
+            return out.contains(line);
+        };
+        ASSERT_TRUE(awaitLine("exporting\n")) << out.toStdString();
+        ::kill(pid_t(child.processId()), sent.front());
+        if (sent.size() > 1) {
+            // The second once the first is being handled: the export is
+            // still cleaning up.
+            ASSERT_TRUE(awaitLine("stopping\n")) << out.toStdString();
+            ::kill(pid_t(child.processId()), sent.back());
+        }
         ASSERT_TRUE(child.waitForFinished(20000));
         EXPECT_EQ(child.exitStatus(), QProcess::CrashExit) << "ended by the signal";
         EXPECT_EQ(FolderNames(folder.Path()), std::vector<std::string>{"a.mp4"});
     }
+}
+
+// A crash halfway leaves no file under the target's name (its temporary
+// file, under a hidden name of its own, is all that can stay).
+TEST(ExportInterrupted, ACrashLeavesNothingUnderTheTargetsName)
+{
+    TempFolder folder;
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(4.0)));
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("CORVANTEL_EXPORT_CHILD", QString::fromStdString(folder.Path()));
+    env.insert("CORVANTEL_EXPORT_CHILD_CRASH", "1");
+    child.setProcessEnvironment(env);
+    child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=ExportInterrupted.Child"});
+    ASSERT_TRUE(child.waitForStarted(10000));
+    ASSERT_TRUE(child.waitForFinished(60000));
+    EXPECT_EQ(child.exitStatus(), QProcess::CrashExit);
+    for (const std::string& name : FolderNames(folder.Path()))
+        EXPECT_TRUE(name == "a.mp4" || name.rfind(".out.avi-", 0) == 0) << name;
+}
+
+// Asked to stop when everything is written but the target not yet
+// replaced: the export stops, and the target stays as it was.
+TEST(ExportInterrupted, AStopBeforeTheRenameKeepsTheTarget)
+{
+    class Late : public QuietExporter {
+        bool ProgressUpdatePercent(double fraction) override { return fraction >= 1.0; }
+    };
+    TempFolder folder;
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(1.0)));
+    auto source = OpenAsMovie(folder.File("a.mp4"));
+    ASSERT_TRUE(WriteFile(folder.File("out.mp4"), "previous content"));
+    auto movie = CreateMovie(folder.File("out.mp4"));
+    movie->AppendMovieSegment(*source, 0, 1.0);
+    Late exporter;
+    exporter.SetProgress(2);
+    ASSERT_TRUE(exporter.OpenExporter("mpg4", "appl"));
+    EXPECT_FALSE(exporter.ExportToFile(*movie, folder.File("out.mp4")));
+    EXPECT_EQ(exporter.LastFailure().Step(), ExportStep::Stopped);
+    EXPECT_EQ(ReadFile(folder.File("out.mp4")), "previous content");
+    EXPECT_EQ(FolderNames(folder.Path()), (std::vector<std::string>{"a.mp4", "out.mp4"}));
 }
 
 } // namespace
