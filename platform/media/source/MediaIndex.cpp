@@ -598,150 +598,197 @@ int64_t MediaIndex::VideoFrameAt(double seconds) const
     return *(it - 1);
 }
 
-std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, IndexReading reading)
+namespace {
+
+// The frames a second of a video stream: the average, unless it is
+// libavformat's estimate from time stamps on a coarse clock (1000/33 for
+// 30 fps on milliseconds) and the real rate is within 2 %; 25 when the
+// file tells neither.
+AVRational ChooseFrameRate(const AVStream& stream)
+{
+    AVRational rate = stream.avg_frame_rate;
+    const AVRational real = stream.r_frame_rate;
+    if (rate.num <= 0 || rate.den <= 0 ||
+        (real.num > 0 && real.den > 0 && std::abs(av_q2d(rate) / av_q2d(real) - 1) < 0.02))
+        rate = real;
+    if (rate.num <= 0 || rate.den <= 0)
+        rate = AVRational{25, 1};
+    return rate;
+}
+
+// What the phases of building an index share: the open file, the index
+// being built and the measures of its streams' packets.
+struct IndexBuild {
+    InputContextPtr context;
+    std::shared_ptr<MediaIndex> index;
+    StreamRules videoRules;
+    StreamRules audioRules;
+};
+
+// Phase 1: opens the file and chooses its best video and audio streams;
+// false when it is not a movie.
+bool OpenAndChooseStreams(const std::string& path, IndexBuild& build)
 {
     const auto stamp = FileStamp(path);
     if (stamp.first <= 0)
-        return nullptr;
+        return false;
+    build.context = OpenInput(path);
+    if (!build.context)
+        return false;
+    AVFormatContext* context = build.context.get();
+    build.index = std::make_shared<MediaIndex>();
+    MediaIndex& index = *build.index;
+    index.path = path;
+    index.formatName = context->iformat->name;
+    index.fileSize = stamp.first;
+    index.fileTime = stamp.second;
 
-    InputContextPtr context = OpenInput(path);
-    if (!context)
-        return nullptr;
-
-    auto index = std::make_shared<MediaIndex>();
-    index->path = path;
-    index->formatName = context->iformat->name;
-    index->fileSize = stamp.first;
-    index->fileTime = stamp.second;
-
-    const int videoStream = BestStream(context.get(), AVMEDIA_TYPE_VIDEO);
-    const int audioStream = BestStream(context.get(), AVMEDIA_TYPE_AUDIO);
+    const int videoStream = BestStream(context, AVMEDIA_TYPE_VIDEO);
+    const int audioStream = BestStream(context, AVMEDIA_TYPE_AUDIO);
     if (videoStream < 0 && audioStream < 0)
-        return nullptr;
-    Prepare(index->video, context.get(), videoStream);
-    Prepare(index->audio, context.get(), audioStream);
-    DiscardOtherStreams(context.get(), *index);
-
-    StreamRules videoRules, audioRules;
-    if (index->video.Present()) {
-        const AVStream* stream = context->streams[videoStream];
-        // The average, unless it is libavformat's estimate from time stamps
-        // on a coarse clock (1000/33 for 30 fps on milliseconds) and the
-        // real rate is within 2 %.
-        AVRational rate = stream->avg_frame_rate;
-        const AVRational real = stream->r_frame_rate;
-        if (rate.num <= 0 || rate.den <= 0 ||
-            (real.num > 0 && real.den > 0 && std::abs(av_q2d(rate) / av_q2d(real) - 1) < 0.02))
-            rate = real;
-        if (rate.num <= 0 || rate.den <= 0)
-            rate = AVRational{25, 1};
-        index->frameRate = rate;
-        videoRules = RulesFor(*stream, rate);
+        return false;
+    Prepare(index.video, context, videoStream);
+    Prepare(index.audio, context, audioStream);
+    DiscardOtherStreams(context, index);
+    if (index.video.Present()) {
+        index.frameRate = ChooseFrameRate(*context->streams[videoStream]);
+        build.videoRules = RulesFor(*context->streams[videoStream], index.frameRate);
     }
-    if (index->audio.Present())
-        audioRules = RulesFor(*context->streams[audioStream], AVRational{0, 1});
+    if (index.audio.Present())
+        build.audioRules = RulesFor(*context->streams[audioStream], AVRational{0, 1});
+    return true;
+}
 
+// Phase 2: the packets of the chosen streams, from the sample tables or by
+// reading them all, those whose times cannot be believed left out; a
+// stream that shows nothing is dropped. False when nothing is left.
+bool GatherPackets(IndexReading reading, IndexBuild& build)
+{
+    MediaIndex& index = *build.index;
     const TableResult tables = reading == IndexReading::Fastest
-                                   ? ReadFromSampleTables(context.get(), *index, videoRules, audioRules)
+                                   ? ReadFromSampleTables(build.context.get(), index, build.videoRules, build.audioRules)
                                    : TableResult::Unsuitable;
     if (tables != TableResult::Indexed) {
         if (tables == TableResult::Refused) {
             // The check read from the file: start again from a fresh open.
-            context = OpenInput(path);
-            if (!context || int(context->nb_streams) <= std::max(videoStream, audioStream))
-                return nullptr;
-            DiscardOtherStreams(context.get(), *index);
+            build.context = OpenInput(index.path);
+            if (!build.context || int(build.context->nb_streams) <= std::max(index.video.stream, index.audio.stream))
+                return false;
+            DiscardOtherStreams(build.context.get(), index);
         }
-        ReadEveryPacket(context.get(), *index);
+        ReadEveryPacket(build.context.get(), index);
     }
-    DropContradictedRuns(index->video, videoRules);
-    DropContradictedRuns(index->audio, audioRules);
+    DropContradictedRuns(index.video, build.videoRules);
+    DropContradictedRuns(index.audio, build.audioRules);
 
     // A stream counts when it shows something.
     auto shows = [](const IndexedStream& s) {
         return std::any_of(s.packets.begin(), s.packets.end(), [](const IndexedPacket& p) { return !p.discard; });
     };
-    if (index->video.Present() && !shows(index->video))
-        index->video = IndexedStream{};
-    if (index->audio.Present() && !shows(index->audio))
-        index->audio = IndexedStream{};
-    if (!index->video.Present() && !index->audio.Present())
-        return nullptr;
+    if (index.video.Present() && !shows(index.video))
+        index.video = IndexedStream{};
+    if (index.audio.Present() && !shows(index.audio))
+        index.audio = IndexedStream{};
+    return index.video.Present() || index.audio.Present();
+}
 
-    if (index->video.Present()) {
-        Finish(index->video, videoRules);
-        MakeDecodeTimes(index->video);
-        const AVStream* stream = context->streams[videoStream];
+// Phase 3: the streams finished: presentation order, durations and
+// decode times filled in, and the picture's shape (display size, turn,
+// matrix).
+void FinishStreams(IndexBuild& build)
+{
+    MediaIndex& index = *build.index;
+    AVFormatContext* context = build.context.get();
+    if (index.video.Present()) {
+        Finish(index.video, build.videoRules);
+        MakeDecodeTimes(index.video);
+        const AVStream* stream = context->streams[index.video.stream];
         const AVCodecParameters* par = stream->codecpar;
-        AVRational sar = av_guess_sample_aspect_ratio(context.get(), const_cast<AVStream*>(stream), nullptr);
-        index->displayHeight = par->height;
-        index->displayWidth = par->width;
+        AVRational sar = av_guess_sample_aspect_ratio(context, const_cast<AVStream*>(stream), nullptr);
+        index.displayHeight = par->height;
+        index.displayWidth = par->width;
         if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{1, 1}) != 0)
-            index->displayWidth = std::max(1, RoundToInt(par->width * av_q2d(sar)));
-        index->rotation = DisplayRotation(*stream);
+            index.displayWidth = std::max(1, RoundToInt(par->width * av_q2d(sar)));
+        index.rotation = DisplayRotation(*stream);
         size_t matrixSize = 0;
         if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
             matrix && matrixSize >= 9 * sizeof(int32_t)) {
-            index->displayMatrix.resize(9);
-            std::memcpy(index->displayMatrix.data(), matrix, 9 * sizeof(int32_t));
+            index.displayMatrix.resize(9);
+            std::memcpy(index.displayMatrix.data(), matrix, 9 * sizeof(int32_t));
         }
-        if (index->rotation % 180 != 0)
-            std::swap(index->displayWidth, index->displayHeight);
+        if (index.rotation % 180 != 0)
+            std::swap(index.displayWidth, index.displayHeight);
     } else {
-        index->frameRate = AVRational{0, 1};
+        index.frameRate = AVRational{0, 1};
     }
-    if (index->audio.Present())
-        Finish(index->audio, audioRules);
+    if (index.audio.Present())
+        Finish(index.audio, build.audioRules);
+}
 
-    // Movie time 0 is the earliest first presentation time of the two
-    // streams: the stream's start time as libavformat reads it where that
-    // lies within its first packet (the demuxer knows of pre-roll that
-    // decodes to nothing), else the first packet's time. A stream ends with
-    // its last packet; in the ISO/QuickTime family an edit list that ends
-    // within the last packet ends it there.
-    const bool editLists = index->formatName.rfind("mov,", 0) == 0;
+// Phase 4: the movie's time line. Movie time 0 is the earliest first
+// presentation time of the two streams: the stream's start time as
+// libavformat reads it where that lies within its first packet (the
+// demuxer knows of pre-roll that decodes to nothing), else the first
+// packet's time. A stream ends with its last packet; in the ISO/QuickTime
+// family an edit list that ends within the last packet ends it there.
+//
+// Time scale: the video stream's own clock when a frame lasts a whole
+// number of its ticks (so frame rates derived from sample durations are
+// exact), else a multiple of the frame rate's numerator that keeps a frame
+// a whole number of units; the sample rate for sound alone.
+void PlaceOnTimeLine(IndexBuild& build)
+{
+    MediaIndex& index = *build.index;
+    const bool editLists = index.formatName.rfind("mov,", 0) == 0;
     double origin = 1e300, end = -1e300;
-    for (const IndexedStream* s : {&index->video, &index->audio}) {
+    for (const IndexedStream* s : {&index.video, &index.audio}) {
         if (!s->Present())
             continue;
         const IndexedPacket& first = s->packets[s->byPts.front()];
         const IndexedPacket& last = s->packets[s->byPts.back()];
         int64_t start = first.pts;
-        const int64_t known = context->streams[s->stream]->start_time;
+        const int64_t known = build.context->streams[s->stream]->start_time;
         if (known != AV_NOPTS_VALUE && known > first.pts && uint64_t(known) - uint64_t(first.pts) <= uint64_t(first.duration))
             start = known;
         int64_t stop = last.pts + last.duration;
-        const int64_t shown = context->streams[s->stream]->duration;
+        const int64_t shown = build.context->streams[s->stream]->duration;
         if (editLists && known != AV_NOPTS_VALUE && shown > 0 && known + shown > last.pts && known + shown < stop)
             stop = known + shown;
         origin = std::min(origin, double(start) * av_q2d(s->timeBase));
         end = std::max(end, double(stop) * av_q2d(s->timeBase));
     }
-    index->origin = origin;
-    index->duration = std::max(0.0, end - origin);
+    index.origin = origin;
+    index.duration = std::max(0.0, end - origin);
 
-    // Time scale: the video stream's own clock when a frame lasts a whole
-    // number of its ticks (so frame rates derived from sample durations are
-    // exact), else a multiple of the frame rate's numerator that keeps a
-    // frame a whole number of units; the sample rate for sound alone.
-    if (index->video.Present()) {
-        const AVRational tb = index->video.timeBase;
-        const AVRational rate = index->frameRate;
+    if (index.video.Present()) {
+        const AVRational tb = index.video.timeBase;
+        const AVRational rate = index.frameRate;
         const int64_t unitsPerFrameNum = int64_t(tb.den) * rate.den;
         const int64_t unitsPerFrameDen = int64_t(tb.num) * rate.num;
         if (tb.num == 1 && tb.den >= 1 && unitsPerFrameDen > 0 && unitsPerFrameNum % unitsPerFrameDen == 0)
-            index->timeScale = tb.den;
+            index.timeScale = tb.den;
         else {
             const int64_t scale = rate.num;
             const int64_t factor = std::max<int64_t>(1, (600 + scale - 1) / scale);
-            index->timeScale = scale * factor;
+            index.timeScale = scale * factor;
         }
     } else {
-        index->timeScale = index->audio.parameters->sample_rate;
+        index.timeScale = index.audio.parameters->sample_rate;
     }
-    if (index->timeScale < 600)
-        index->timeScale *= (600 + index->timeScale - 1) / index->timeScale;
-    return index;
+    if (index.timeScale < 600)
+        index.timeScale *= (600 + index.timeScale - 1) / index.timeScale;
+}
+
+} // namespace
+
+std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, IndexReading reading)
+{
+    IndexBuild build;
+    if (!OpenAndChooseStreams(path, build) || !GatherPackets(reading, build))
+        return nullptr;
+    FinishStreams(build);
+    PlaceOnTimeLine(build);
+    return build.index;
 }
 
 } // namespace media
