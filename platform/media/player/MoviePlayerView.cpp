@@ -100,17 +100,14 @@ void MoviePlayerView::setMovie(std::shared_ptr<Movie> movie)
 
     if (movie_) {
         duration_ = std::max(0.0, movie_->Duration());
-        std::string path = movie_->Path();
-        std::optional<double> origin;
+        // An edited movie plays from its first source file.
         const auto timeline = movie_->Timeline();
-        if (!timeline.empty() && timeline.front().source) {
-            path = timeline.front().source->path;
-            origin = timeline.front().source->origin;
-        }
-        if (movie_->HasAudio())
+        const MediaIndex* source = !timeline.empty() ? timeline.front().source.get() : nullptr;
+        if (source && movie_->HasAudio())
             sound_ = SoundOutput::create();
-        decoder_ = PlayerDecoder::open(path, queue_, sound_ ? &sound_->queue() : nullptr,
-                                       sound_ ? sound_->format() : PlayerAudioFormat{}, origin);
+        if (source)
+            decoder_ = PlayerDecoder::open(*source, queue_, sound_ ? &sound_->queue() : nullptr,
+                                           sound_ ? sound_->format() : PlayerAudioFormat{});
         if (decoder_) {
             frameDuration_ = decoder_->info().frameDuration;
             queue_.setSpaceListener(decoder_->waker());

@@ -28,14 +28,13 @@ constexpr double kRetryBack[] = {1.0, 10.0};
 
 } // namespace
 
-std::unique_ptr<PlayerDecoder> PlayerDecoder::open(const std::string& path, FrameQueue& video,
-                                                   AudioQueue* audio, PlayerAudioFormat audioFormat,
-                                                   std::optional<double> origin)
+std::unique_ptr<PlayerDecoder> PlayerDecoder::open(const MediaIndex& index, FrameQueue& video, AudioQueue* audio,
+                                                   PlayerAudioFormat audioFormat)
 {
     if (audioFormat.sampleRate <= 0 || audioFormat.channels <= 0)
         audio = nullptr;
     std::unique_ptr<PlayerDecoder> decoder(new PlayerDecoder(video, audio, audioFormat));
-    if (!decoder->openFile(path, origin))
+    if (!decoder->openFile(index))
         return nullptr;
     decoder->thread_ = std::thread([d = decoder.get()] { d->run(); });
     return decoder;
@@ -59,23 +58,25 @@ PlayerDecoder::~PlayerDecoder()
     av_channel_layout_uninit(&swrInLayout_);
 }
 
-bool PlayerDecoder::openFile(const std::string& path, std::optional<double> origin)
+bool PlayerDecoder::openFile(const MediaIndex& index)
 {
-    input_ = OpenMovieFile(path);
+    input_ = OpenMovieFile(index.path);
     if (!input_ || avformat_find_stream_info(input_.get(), nullptr) < 0)
         return false;
 
-    videoStream_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
-    if (videoStream_ >= 0 && (input_->streams[videoStream_]->disposition & AV_DISPOSITION_ATTACHED_PIC))
-        videoStream_ = -1;
+    // The index's streams; the file opens as it did for the index.
+    const auto chosen = [&](const IndexedStream& stream) {
+        return stream.Present() && stream.stream < int(input_->nb_streams) ? stream.stream : -1;
+    };
+    videoStream_ = chosen(index.video);
     if (videoStream_ >= 0) {
         videoCodec_ = OpenDecoder(*input_->streams[videoStream_]->codecpar, input_->streams[videoStream_]->time_base);
         if (!videoCodec_)
             videoStream_ = -1;
         else
-            rotation_ = DisplayRotation(*input_->streams[videoStream_]);
+            rotation_ = index.rotation;
     }
-    audioStream_ = av_find_best_stream(input_.get(), AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    audioStream_ = chosen(index.audio);
     if (audioStream_ >= 0) {
         auto codec = OpenDecoder(*input_->streams[audioStream_]->codecpar, input_->streams[audioStream_]->time_base);
         if (!codec)
@@ -91,17 +92,10 @@ bool PlayerDecoder::openFile(const std::string& path, std::optional<double> orig
 
     info_.hasVideo = videoStream_ >= 0;
     info_.hasAudio = audioStream_ >= 0;
-    if (origin)
-        info_.origin = *origin;
-    else if (input_->start_time != AV_NOPTS_VALUE)
-        info_.origin = double(input_->start_time) / AV_TIME_BASE;
-    if (input_->duration != AV_NOPTS_VALUE && input_->duration > 0)
-        info_.duration = double(input_->duration) / AV_TIME_BASE;
-    if (info_.hasVideo) {
-        AVStream* stream = input_->streams[videoStream_];
-        const AVRational rate = av_guess_frame_rate(input_.get(), stream, nullptr);
-        info_.frameDuration = rate.num > 0 && rate.den > 0 ? av_q2d(av_inv_q(rate)) : 1.0 / 25;
-    }
+    info_.origin = index.origin;
+    info_.duration = index.duration;
+    if (info_.hasVideo)
+        info_.frameDuration = av_q2d(av_inv_q(index.frameRate));
     return true;
 }
 

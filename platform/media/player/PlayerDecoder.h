@@ -14,6 +14,8 @@
 
 namespace media {
 
+struct MediaIndex;
+
 // The sound format a player's output takes: 16-bit interleaved samples.
 struct PlayerAudioFormat {
     int sampleRate = 0;
@@ -46,12 +48,13 @@ public:
         double frameDuration = 0;  // seconds per picture, 0 without video
     };
 
-    // Null when the file does not open or holds neither decodable pictures
-    // nor decodable sound. `audio` null leaves the sound out. `origin`, when
-    // given, is the stream time taken as movie time 0.
-    static std::unique_ptr<PlayerDecoder> open(const std::string& path, FrameQueue& video,
-                                               AudioQueue* audio, PlayerAudioFormat audioFormat,
-                                               std::optional<double> origin = std::nullopt);
+    // Plays the indexed file: the streams, frame rate, turn and time line
+    // its index chose, so that the player shows what every other reader of
+    // the file shows. Null when the file does not open or holds neither
+    // decodable pictures nor decodable sound. `audio` null leaves the
+    // sound out.
+    static std::unique_ptr<PlayerDecoder> open(const MediaIndex& index, FrameQueue& video, AudioQueue* audio,
+                                               PlayerAudioFormat audioFormat);
     ~PlayerDecoder();
     PlayerDecoder(const PlayerDecoder&) = delete;
     PlayerDecoder& operator=(const PlayerDecoder&) = delete;
@@ -83,7 +86,7 @@ private:
     };
 
     PlayerDecoder(FrameQueue& video, AudioQueue* audio, PlayerAudioFormat audioFormat);
-    bool openFile(const std::string& path, std::optional<double> origin);
+    bool openFile(const MediaIndex& index);
 
     void run();
     bool roomForMore() const;

@@ -10,6 +10,7 @@
 #include "platform/media/player/FrameQueue.h"
 #include "platform/media/export/MovieExporter.h"
 #include "platform/media/player/PlayerDecoder.h"
+#include "platform/media/source/MediaIndex.h"
 #include "support/TestMovies.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST_F(AwkwardSizes, ThePlayerDecodesEveryPictureAtFullAndShownSize)
             SCOPED_TRACE(Name(size) + " in " + std::to_string(box.width) + "x" + std::to_string(box.height));
             FrameQueue video(8);
             AudioQueue sound(format.sampleRate * format.channels * 2, format.channels * 2);
-            auto decoder = PlayerDecoder::open(File(size), video, &sound, format);
+            auto decoder = PlayerDecoder::open(*BuildMediaIndex(File(size)), video, &sound, format);
             ASSERT_TRUE(decoder);
             video.setSpaceListener(decoder->waker());
             sound.setSpaceListener(decoder->waker());

@@ -3,6 +3,7 @@
 // whole group of pictures up to the exact frame has been decoded.
 #include "platform/media/player/FrameQueue.h"
 #include "platform/media/player/PlayerDecoder.h"
+#include "platform/media/source/MediaIndex.h"
 #include "support/TestMovies.h"
 
 #include <gtest/gtest.h>
@@ -37,7 +38,7 @@ protected:
 
     void SetUp() override
     {
-        decoder_ = PlayerDecoder::open(folder_->File("long-groups.mp4"), queue_, nullptr, {});
+        decoder_ = PlayerDecoder::open(*BuildMediaIndex(folder_->File("long-groups.mp4")), queue_, nullptr, {});
         ASSERT_TRUE(decoder_);
         queue_.setSpaceListener(decoder_->waker());
     }
