@@ -47,7 +47,7 @@ int64_t EncodeVideoWriter::SlotAt(double seconds) const
     return CeilToInt64(seconds * av_q2d(encoding_.frameRate) - 0.5 - slotSlack_);
 }
 
-ExportStatus EncodeVideoWriter::Blank(const PlannedSegment& segment)
+ExportStatus EncodeVideoWriter::Blank(const ExportSegment& segment)
 {
     nextSlot_ = SlotAt(segment.offset);
     endSlot_ = SlotAt(segment.offset + segment.length);
@@ -63,7 +63,7 @@ ExportStatus EncodeVideoWriter::Start(const AVStream& input)
     if (!decoder_)
         return DecodeFailed("picture", segment_->source->path);
     held_.reset();
-    const PlannedSegment& segment = *segment_;
+    const ExportSegment& segment = *segment_;
     nextSlot_ = SlotAt(segment.offset);
     endSlot_ = SlotAt(segment.offset + segment.length);
     // Sound that runs on past the source's last frame gets no frames of

@@ -18,7 +18,7 @@ public:
     // The encoder's stream; the encoder is opened here.
     ExportStatus AddStream(const ExportComponent& component, const ExportSettings& settings) override;
     int64_t FrameCount() const override { return SlotAt(plan_.total); }
-    ExportStatus Blank(const PlannedSegment& segment) override;
+    ExportStatus Blank(const ExportSegment& segment) override;
     ExportStatus Finish() override;
 
 protected:

@@ -30,7 +30,7 @@ public:
         if (ExportStatus s = Open(); !s.Ok())
             return s;
         progress_.Begin();
-        for (const PlannedSegment& segment : plan_.segments)
+        for (const ExportSegment& segment : plan_.segments)
             if (ExportStatus s = WriteSegment(segment); !s.Ok())
                 return s;
         if (ExportStatus s = Finish(); !s.Ok())
@@ -91,7 +91,7 @@ private:
     }
 
     // One segment; a failure to read it names its source.
-    ExportStatus WriteSegment(const PlannedSegment& segment)
+    ExportStatus WriteSegment(const ExportSegment& segment)
     {
         ExportStatus status = ReadSegment(segment);
         if (status.Step() == ExportStep::Read || status.Step() == ExportStep::OpenSource)
@@ -102,7 +102,7 @@ private:
     // One segment, read as in remux.c and transcode.c: packets from the
     // seek point on go to the stream's writer until both have what the
     // segment needs.
-    ExportStatus ReadSegment(const PlannedSegment& segment)
+    ExportStatus ReadSegment(const ExportSegment& segment)
     {
         const MediaIndex& index = *segment.source;
         const bool readVideo = HasVideo() && index.video.Present();
@@ -161,7 +161,7 @@ private:
     // To the segment's first packet (a key frame), and some sound from
     // before the start; where that is the stream's first packet, to the
     // file's beginning without a seek.
-    static void Seek(SegmentReader& reader, const PlannedSegment& segment, bool video, bool sound)
+    static void Seek(SegmentReader& reader, const ExportSegment& segment, bool video, bool sound)
     {
         const MediaIndex& index = *segment.source;
         const IndexedStream& indexed = video ? index.video : index.audio;
@@ -183,7 +183,7 @@ private:
     {
         std::vector<TrackEnd> ends;
         if (plan_.video == StreamAction::CopyEdit) {
-            const PlannedSegment& last = plan_.segments.back();
+            const ExportSegment& last = plan_.segments.back();
             const double shown =
                 last.offset + (last.video.endPts - last.video.zeroPts) * av_q2d(last.source->video.timeBase);
             ends.push_back(TrackEnd{uint32_t(video_->Stream()->index + 1), std::min(plan_.total, shown)});

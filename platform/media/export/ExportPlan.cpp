@@ -216,7 +216,7 @@ public:
         plan_.editLists = WritesEditLists(component_);
         double offset = 0;
         for (const MovieSegment& s : segments_) {
-            PlannedSegment planned;
+            ExportSegment planned;
             planned.source = s.source.get();
             planned.start = s.start;
             planned.length = s.length;
@@ -259,23 +259,23 @@ private:
         plan_.video = StreamAction::Encode;
         if (CopyableShape()) {
             const size_t count = plan_.segments.size();
-            if (PlanEverySegment([&](size_t, PlannedSegment& s) { return CopyCut(s, false, false); }))
+            if (PlanEverySegment([&](size_t, ExportSegment& s) { return CopyCut(s, false, false); }))
                 plan_.video = StreamAction::Copy;
             else if (plan_.editLists &&
-                     PlanEverySegment([&](size_t i, PlannedSegment& s) { return CopyCut(s, i == 0, i + 1 == count); }))
+                     PlanEverySegment([&](size_t i, ExportSegment& s) { return CopyCut(s, i == 0, i + 1 == count); }))
                 plan_.video = StreamAction::CopyEdit;
-            else if (SmartShape() && PlanEverySegment([&](size_t, PlannedSegment& s) { return SmartCut(s); }) &&
+            else if (SmartShape() && PlanEverySegment([&](size_t, ExportSegment& s) { return SmartCut(s); }) &&
                      CopiesAnything())
                 plan_.video = StreamAction::Smart;
         }
         if (plan_.video == StreamAction::Encode) {
-            for (PlannedSegment& s : plan_.segments)
+            for (ExportSegment& s : plan_.segments)
                 if (s.source->video.Present())
                     EncodeCut(s);
         } else {
             // Decode times trail presentation times by the most any copied
             // run needs, in the output's (the first source's) time base.
-            for (const PlannedSegment& s : plan_.segments)
+            for (const ExportSegment& s : plan_.segments)
                 for (const VideoRun& run : s.video.runs)
                     if (run.copied) {
                         const int64_t delay = Frames(*s.source).DecodeDelay(run.firstPacket, run.lastPacket);
@@ -290,7 +290,7 @@ private:
     bool PlanEverySegment(Cut cut)
     {
         for (size_t i = 0; i < plan_.segments.size(); ++i) {
-            PlannedSegment& s = plan_.segments[i];
+            ExportSegment& s = plan_.segments[i];
             s.video = VideoCut{};
             if (!cut(i, s))
                 return false;
@@ -300,7 +300,7 @@ private:
 
     bool CopiesAnything() const
     {
-        for (const PlannedSegment& s : plan_.segments)
+        for (const ExportSegment& s : plan_.segments)
             for (const VideoRun& run : s.video.runs)
                 if (run.copied)
                     return true;
@@ -337,7 +337,7 @@ private:
         // Otherwise the encode turns the pixels upright.
         if (firstVideo.rotation != 0 && !IsoFamily(component_.muxer))
             return false;
-        for (const PlannedSegment& s : plan_.segments)
+        for (const ExportSegment& s : plan_.segments)
             if (!s.source->video.Present() || !SameVideo(*s.source->video.parameters, first) ||
                 av_cmp_q(s.source->frameRate, firstVideo.frameRate) != 0 || s.source->rotation != firstVideo.rotation)
                 return false;
@@ -373,7 +373,7 @@ private:
     // key frame's leading pictures (an open group's pictures that follow
     // it in decode order but are shown before it and need the group
     // before) are left out.
-    bool CopyCut(PlannedSegment& s, bool lead, bool trail)
+    bool CopyCut(ExportSegment& s, bool lead, bool trail)
     {
         const SourceFrames& frames = Frames(*s.source);
         const SourceFrames::Shown shown = frames.FramesIn(s.start, s.start + s.length);
@@ -401,7 +401,7 @@ private:
     // Re-encoded from the cut to the first key frame that restarts
     // decoding, copied from there, re-encoded again at the end where the
     // last shown frames need packets shown after the segment.
-    bool SmartCut(PlannedSegment& s)
+    bool SmartCut(ExportSegment& s)
     {
         const SourceFrames& frames = Frames(*s.source);
         const SourceFrames::Shown shown = frames.FramesIn(s.start, s.start + s.length);
@@ -449,7 +449,7 @@ private:
 
     // Encoded: from the key frame before the first frame up to the last
     // packet that a frame before the end needs.
-    void EncodeCut(PlannedSegment& s)
+    void EncodeCut(ExportSegment& s)
     {
         const SourceFrames& frames = Frames(*s.source);
         SourceFrames::Shown shown = frames.FramesIn(s.start, s.start + s.length);
@@ -468,7 +468,7 @@ private:
         plan_.audio = CanCopyAudio() ? StreamAction::Copy : StreamAction::Encode;
         bool trimmed = false;
         for (size_t i = 0; i < plan_.segments.size(); ++i) {
-            PlannedSegment& s = plan_.segments[i];
+            ExportSegment& s = plan_.segments[i];
             if (!s.source->audio.Present())
                 continue;
             if (i == 0 && component_.muxer == "avi" && plan_.firstVideo && plan_.video != StreamAction::Encode)
@@ -484,7 +484,7 @@ private:
             plan_.audio = StreamAction::CopyEdit;
     }
 
-    static void SoundCutOf(PlannedSegment& s)
+    static void SoundCutOf(ExportSegment& s)
     {
         const MediaIndex& index = *s.source;
         const IndexedStream& audio = index.audio;
@@ -504,7 +504,7 @@ private:
     // inside a packet, or the packet before it, which primes the decoder,
     // is sound the source shows (a source's own priming is hidden by its
     // own edit list already).
-    static bool TrimsStart(const PlannedSegment& s)
+    static bool TrimsStart(const ExportSegment& s)
     {
         const MediaIndex& index = *s.source;
         const auto& packets = index.audio.packets;
@@ -518,7 +518,7 @@ private:
 
     // Whether the cut needs the edit list at the end: the end falls inside
     // a packet, short of the source's own end.
-    static bool TrimsEnd(const PlannedSegment& s)
+    static bool TrimsEnd(const ExportSegment& s)
     {
         const MediaIndex& index = *s.source;
         const double end = s.start + s.length;
@@ -547,7 +547,7 @@ private:
             return false;
         if (component_.audioBitRate)
             return false;
-        for (const PlannedSegment& s : plan_.segments)
+        for (const ExportSegment& s : plan_.segments)
             if (!s.source->audio.Present() || !SameAudio(*s.source->audio.parameters, first))
                 return false;
         return true;

@@ -87,7 +87,9 @@ struct SoundCut {
     double lead = 0;
 };
 
-struct PlannedSegment {
+// One segment of the edit list as the export writes it: where it reads
+// its source and where it lands in the output.
+struct ExportSegment {
     const MediaIndex* source = nullptr;
     double start = 0;  // seconds of the source's time line, on frame starts
     double length = 0;
@@ -115,7 +117,7 @@ public:
     // that decode times rise and never pass presentation times.
     int64_t decodeDelay = 0;
     double total = 0; // seconds of output
-    std::vector<PlannedSegment> segments;
+    std::vector<ExportSegment> segments;
 };
 
 const char* StreamActionName(StreamAction action);

@@ -62,14 +62,14 @@ ExportStatus SoundWriter::AddStream(const ExportComponent& component, const Expo
     return {};
 }
 
-int64_t SoundWriter::SamplesIn(const PlannedSegment& segment, double lead) const
+int64_t SoundWriter::SamplesIn(const ExportSegment& segment, double lead) const
 {
     const int rate = encoding_.encoder->sample_rate;
     return SubtractSaturated(RoundToInt64((segment.offset + segment.length + lead) * rate),
                              RoundToInt64(segment.offset * rate));
 }
 
-ExportStatus SoundWriter::Silence(const PlannedSegment& segment)
+ExportStatus SoundWriter::Silence(const ExportSegment& segment)
 {
     if (plan_.audio != StreamAction::Encode)
         return {};
@@ -78,7 +78,7 @@ ExportStatus SoundWriter::Silence(const PlannedSegment& segment)
     return AddSilence(needed_);
 }
 
-ExportStatus SoundWriter::Begin(const PlannedSegment& segment, const AVStream& input)
+ExportStatus SoundWriter::Begin(const ExportSegment& segment, const AVStream& input)
 {
     segment_ = &segment;
     start_ = segment.start - segment.sound.lead;

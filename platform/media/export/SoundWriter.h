@@ -26,10 +26,10 @@ public:
     const AVCodecContext* Encoder() const { return encoding_.encoder.get(); }
 
     // A segment whose source has no sound: silence for its length.
-    ExportStatus Silence(const PlannedSegment& segment);
+    ExportStatus Silence(const ExportSegment& segment);
     // A segment read from `input`: its packets then come to Packet() until
     // Done(), and End() closes the segment.
-    ExportStatus Begin(const PlannedSegment& segment, const AVStream& input);
+    ExportStatus Begin(const ExportSegment& segment, const AVStream& input);
     bool Done() const { return done_; }
     ExportStatus Packet(AVPacket* packet);
     ExportStatus End();
@@ -49,7 +49,7 @@ private:
     ExportStatus Resample(const uint8_t** inputs, int count);
     ExportStatus AddSilence(int64_t samples);
     ExportStatus EncodeQueued(bool final);
-    int64_t SamplesIn(const PlannedSegment& segment, double lead) const;
+    int64_t SamplesIn(const ExportSegment& segment, double lead) const;
 
     ExportOutput& output_;
     ExportProgress& progress_;
@@ -65,7 +65,7 @@ private:
     double shownTo_ = 0;         // copied: source time where the sound the source shows ends
 
     // The segment being written.
-    const PlannedSegment* segment_ = nullptr;
+    const ExportSegment* segment_ = nullptr;
     double start_ = 0;  // source time the segment's sound starts at (its start, less the lead)
     double length_ = 0; // seconds of sound it writes
     bool done_ = true;

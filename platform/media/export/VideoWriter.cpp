@@ -38,7 +38,7 @@ VideoWriter::VideoWriter(ExportOutput& output, ExportProgress& progress, const E
 {
 }
 
-ExportStatus VideoWriter::Begin(const PlannedSegment& segment, const AVStream& input)
+ExportStatus VideoWriter::Begin(const ExportSegment& segment, const AVStream& input)
 {
     segment_ = &segment;
     done_ = false;

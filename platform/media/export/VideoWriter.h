@@ -46,14 +46,14 @@ public:
 
     // A segment whose source has no picture: black frames for its length
     // where the picture is encoded; nothing for a copy.
-    virtual ExportStatus Blank(const PlannedSegment& segment)
+    virtual ExportStatus Blank(const ExportSegment& segment)
     {
         (void)segment;
         return {};
     }
     // A segment read from `input`: its packets then come to Packet() until
     // Done(), and End() closes the segment.
-    ExportStatus Begin(const PlannedSegment& segment, const AVStream& input);
+    ExportStatus Begin(const ExportSegment& segment, const AVStream& input);
     bool Done() const { return done_; }
     ExportStatus Packet(AVPacket* packet);
     // `atEnd`: the source's file ended before the segment did.
@@ -79,7 +79,7 @@ protected:
     int64_t shift_ = 0;
 
     // The segment being written.
-    const PlannedSegment* segment_ = nullptr;
+    const ExportSegment* segment_ = nullptr;
     bool started_ = false; // its first packet came
     int64_t next_ = 0;     // the packet number expected next
 

@@ -84,7 +84,7 @@ struct PlannedRun {
     bool operator==(const PlannedRun&) const = default;
 };
 
-std::vector<PlannedRun> RunsOf(const PlannedSegment& s)
+std::vector<PlannedRun> RunsOf(const ExportSegment& s)
 {
     std::vector<PlannedRun> runs;
     for (const VideoRun& r : s.video.runs)
