@@ -454,7 +454,7 @@ void fuseClips::fuseMovie()
                 // The clip was moved, renamed or damaged since it was added.
                 if (!src)
                     return "Error: Could not open the clip " + clip.Name() + ". Check that the file is still there and try again.";
-                movie->AppendMovieSegment(*src, 0, src->Duration(), false);
+                movie->AppendMovieSegment(*src, 0, src->Duration());
                 if (!run.Yield())
                     return "";
             }

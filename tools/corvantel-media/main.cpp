@@ -230,7 +230,7 @@ int Export(const std::vector<std::string>& args)
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double length = pieces[i].length < 0 ? sources[i]->Duration() - pieces[i].start : pieces[i].length;
-        edit->AppendMovieSegment(*sources[i], pieces[i].start, length, false);
+        edit->AppendMovieSegment(*sources[i], pieces[i].start, length);
     }
 
     media::MovieExporter exporter;

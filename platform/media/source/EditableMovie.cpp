@@ -26,7 +26,7 @@ EditableMovie::EditableMovie(std::shared_ptr<const MediaIndex> index, std::strin
         segments_.push_back(MovieSegment{index, 0.0, index->duration});
 }
 
-bool EditableMovie::AppendMovieSegment(const Movie& source, double start, double length, bool)
+bool EditableMovie::AppendMovieSegment(const Movie& source, double start, double length)
 {
     if (!(length > 0) || !std::isfinite(start) || !std::isfinite(length))
         return false;

@@ -22,10 +22,9 @@ public:
 
     // Appends the part of `source` from `start` for `length` seconds (both
     // clipped to the source, both ends moved to frame starts as
-    // MovieSegment's rules say) to the end of the edit list. `flag` is kept
-    // for callers that pass one and changes nothing. False when nothing of
-    // the source lies in that span.
-    bool AppendMovieSegment(const Movie& source, double start, double length, bool flag = false);
+    // MovieSegment's rules say) to the end of the edit list. False when
+    // nothing of the source lies in that span.
+    bool AppendMovieSegment(const Movie& source, double start, double length);
 
     const std::vector<MovieSegment>& Segments() const { return segments_; }
 

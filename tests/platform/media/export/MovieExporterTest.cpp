@@ -68,7 +68,7 @@ std::shared_ptr<EditableMovie> Build(const std::vector<Piece>& pieces, const std
         auto source = OpenAsMovie(Shared().Path(p.source));
         if (!source)
             return nullptr;
-        movie->AppendMovieSegment(*source, p.start, p.length < 0 ? source->Duration() - p.start : p.length, false);
+        movie->AppendMovieSegment(*source, p.start, p.length < 0 ? source->Duration() - p.start : p.length);
     }
     return movie;
 }
@@ -261,7 +261,7 @@ TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
         const ExportComponent& component = Component("QuickTime Movie");
         const std::string target = out.File("out" + std::to_string(c.firstFrame) + ".mov");
         auto edit = CreateMovie(target);
-        edit->AppendMovieSegment(*movie, c.start, c.length, false);
+        edit->AppendMovieSegment(*movie, c.start, c.length);
         QuietExporter exporter;
         ASSERT_TRUE(exporter.OpenExporter(component.subType, component.manufacturer));
         ASSERT_TRUE(exporter.ExportToFile(*edit, target)) << "error " << exporter.LastError();

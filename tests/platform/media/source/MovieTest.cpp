@@ -383,10 +383,10 @@ TEST(EditableMovie, CreateAppendAndSum)
     EXPECT_EQ(movie->Duration(), 0);
     EXPECT_FALSE(movie->HasVideo());
 
-    EXPECT_TRUE(movie->AppendMovieSegment(*a, 0.52, 1.0, false));
-    EXPECT_TRUE(movie->AppendMovieSegment(*b, 0, b->Duration(), false));
-    EXPECT_TRUE(movie->AppendMovieSegment(*a, 1.52, 5.0, false)); // clipped at the end of a
-    EXPECT_FALSE(movie->AppendMovieSegment(*a, 7.0, 1.0, false)); // nothing of a there
+    EXPECT_TRUE(movie->AppendMovieSegment(*a, 0.52, 1.0));
+    EXPECT_TRUE(movie->AppendMovieSegment(*b, 0, b->Duration()));
+    EXPECT_TRUE(movie->AppendMovieSegment(*a, 1.52, 5.0)); // clipped at the end of a
+    EXPECT_FALSE(movie->AppendMovieSegment(*a, 7.0, 1.0)); // nothing of a there
     ASSERT_EQ(movie->Segments().size(), 3u);
     EXPECT_NEAR(movie->Duration(), 1.0 + b->Duration() + (a->Duration() - 1.52), 1e-9);
     EXPECT_EQ(movie->MovieWidth(), 160);
@@ -394,7 +394,7 @@ TEST(EditableMovie, CreateAppendAndSum)
 
     // A span of an edited movie appends the sources' spans, not the edit.
     auto twice = CreateMovie(folder.File("twice.mov"));
-    ASSERT_TRUE(twice->AppendMovieSegment(*movie, 0.8, 0.5, false));
+    ASSERT_TRUE(twice->AppendMovieSegment(*movie, 0.8, 0.5));
     ASSERT_EQ(twice->Segments().size(), 2u);
     EXPECT_NEAR(twice->Segments()[0].start, 1.32, 1e-9);
     EXPECT_NEAR(twice->Segments()[0].length, 0.2, 1e-9);
