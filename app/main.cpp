@@ -4,9 +4,9 @@
 #include "auxiliary/AuxiliaryWindows.h"
 #include "core/Main.h"
 #include "fuse/FuseWindows.h"
-#include "platform/media/player/EditExportSettings.h"
 #include "platform/media/codec/LibavLog.h"
 #include "platform/media/export/MovieExporter.h"
+#include "platform/media/player/EditExportSettings.h"
 #include "split/SplitWindows.h"
 
 int main(int argc, char** argv)

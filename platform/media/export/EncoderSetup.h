@@ -4,9 +4,9 @@
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
-#include "platform/media/export/ExportError.h"
 #include "platform/media/codec/ExportSettings.h"
 #include "platform/media/codec/LibavPtr.h"
+#include "platform/media/export/ExportError.h"
 #include "platform/media/source/MediaIndex.h"
 
 namespace media {

@@ -1,12 +1,12 @@
 #include "platform/media/export/ExportJob.h"
 
 #include "platform/media/codec/EditListEnds.h"
-#include "platform/media/export/ExportOutput.h"
-#include "platform/media/source/KeyFrameProbe.h"
 #include "platform/media/codec/Rounding.h"
+#include "platform/media/export/ExportOutput.h"
 #include "platform/media/export/SegmentReader.h"
 #include "platform/media/export/SoundWriter.h"
 #include "platform/media/export/VideoWriter.h"
+#include "platform/media/source/KeyFrameProbe.h"
 
 #include <algorithm>
 #include <cmath>

@@ -13,9 +13,9 @@
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
+#include "platform/media/codec/ExportSettings.h"
 #include "platform/media/export/ExportPlan.h"
 #include "platform/media/export/ExportProgress.h"
-#include "platform/media/codec/ExportSettings.h"
 #include "platform/media/source/Movie.h"
 #include "platform/media/source/SourceFiles.h"
 

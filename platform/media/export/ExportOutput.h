@@ -9,9 +9,9 @@
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
+#include "platform/media/codec/LibavPtr.h"
 #include "platform/media/export/ExportError.h"
 #include "platform/media/export/ExportStop.h"
-#include "platform/media/codec/LibavPtr.h"
 
 #include <optional>
 #include <string>

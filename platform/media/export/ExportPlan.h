@@ -29,8 +29,8 @@
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
-#include "platform/media/export/ExportError.h"
 #include "platform/media/codec/ExportSettings.h"
+#include "platform/media/export/ExportError.h"
 #include "platform/media/source/KeyFrameProbe.h"
 #include "platform/media/source/MediaIndex.h"
 #include "platform/media/source/Movie.h"

@@ -15,9 +15,9 @@
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
+#include "platform/media/codec/ExportSettings.h"
 #include "platform/media/export/ExportError.h"
 #include "platform/media/export/ExportJob.h"
-#include "platform/media/codec/ExportSettings.h"
 #include "platform/media/source/SourceFiles.h"
 
 #include <functional>

@@ -5,8 +5,8 @@
 // reading failed.
 #pragma once
 
-#include "platform/media/export/ExportError.h"
 #include "platform/media/codec/LibavPtr.h"
+#include "platform/media/export/ExportError.h"
 #include "platform/media/source/MediaIndex.h"
 #include "platform/media/source/SourceFiles.h"
 

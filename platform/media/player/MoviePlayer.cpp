@@ -1,7 +1,7 @@
 #include "platform/media/player/MoviePlayer.h"
 
-#include "platform/media/source/Movie.h"
 #include "platform/media/player/MoviePlayerView.h"
+#include "platform/media/source/Movie.h"
 
 #include <QPointer>
 

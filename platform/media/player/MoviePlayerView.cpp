@@ -1,11 +1,11 @@
 #include "platform/media/player/MoviePlayerView.h"
 
+#include "platform/media/codec/Rounding.h"
 #include "platform/media/player/ControllerBar.h"
+#include "platform/media/player/PlayerDecoder.h"
+#include "platform/media/player/SoundOutput.h"
 #include "platform/media/source/MediaIndex.h"
 #include "platform/media/source/Movie.h"
-#include "platform/media/player/PlayerDecoder.h"
-#include "platform/media/codec/Rounding.h"
-#include "platform/media/player/SoundOutput.h"
 #include "platform/ui/Clock.h"
 
 #include <QImage>

@@ -1,8 +1,8 @@
 #include "platform/media/player/PlayerDecoder.h"
 
 #include "platform/media/codec/DecoderSetup.h"
-#include "platform/media/source/MediaIndex.h"
 #include "platform/media/codec/Rounding.h"
+#include "platform/media/source/MediaIndex.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,8 +1,8 @@
 #pragma once
-#include "platform/media/player/AudioQueue.h"
-#include "platform/media/player/FrameQueue.h"
 #include "platform/media/codec/LibavPtr.h"
 #include "platform/media/codec/PictureScaler.h"
+#include "platform/media/player/AudioQueue.h"
+#include "platform/media/player/FrameQueue.h"
 
 #include <condition_variable>
 #include <functional>

@@ -1,7 +1,7 @@
 #include "platform/media/source/EditableMovie.h"
 
-#include "platform/media/source/MediaIndex.h"
 #include "platform/media/codec/Rounding.h"
+#include "platform/media/source/MediaIndex.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,9 +2,9 @@
 
 #include "platform/media/codec/DecoderSetup.h"
 #include "platform/media/codec/LibavPtr.h"
-#include "platform/media/source/MediaIndex.h"
 #include "platform/media/codec/PictureScaler.h"
 #include "platform/media/codec/Rounding.h"
+#include "platform/media/source/MediaIndex.h"
 
 extern "C" {
 #include <libavutil/imgutils.h>

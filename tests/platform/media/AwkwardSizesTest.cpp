@@ -5,11 +5,11 @@
 // see writes from libswscale's assembly, so the test run sets glibc's malloc
 // check (GLIBC_TUNABLES=glibc.malloc.check=3 with its debug library), which
 // makes such a write abort the test.
-#include "platform/media/player/AudioQueue.h"
-#include "platform/media/source/EditableMovie.h"
-#include "platform/media/player/FrameQueue.h"
 #include "platform/media/export/MovieExporter.h"
+#include "platform/media/player/AudioQueue.h"
+#include "platform/media/player/FrameQueue.h"
 #include "platform/media/player/PlayerDecoder.h"
+#include "platform/media/source/EditableMovie.h"
 #include "platform/media/source/MediaIndex.h"
 #include "support/TestMovies.h"
 

@@ -1,12 +1,12 @@
 // Exports of movies as other tools write them (codecs a container cannot
 // hold, surround sound), and exports that fail or are interrupted. Each
 // source is made here through libav.
-#include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/ExportComponent.h"
-#include "platform/media/export/ExportStop.h"
 #include "platform/media/codec/LibavPtr.h"
-#include "platform/media/source/MediaIndex.h"
+#include "platform/media/export/ExportStop.h"
 #include "platform/media/export/MovieExporter.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/MediaIndex.h"
 #include "platform/ui/Application.h"
 #include "support/QuietExporter.h"
 #include "support/TestMovies.h"

@@ -4,11 +4,11 @@
 // filled in by libavformat, open groups of pictures). Every piece must
 // decode with FFmpeg's own libraries without a word of complaint and show
 // exactly its frames, with its sound, the way the format allows.
-#include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/ExportComponent.h"
 #include "platform/media/export/ExportPlan.h"
 #include "platform/media/export/MovieExporter.h"
 #include "platform/media/player/MoviePlayerView.h"
+#include "platform/media/source/EditableMovie.h"
 #include "support/PlayerTestSupport.h"
 #include "support/TestMovies.h"
 

@@ -1,6 +1,6 @@
-#include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/ExportComponent.h"
 #include "platform/media/export/MovieExporter.h"
+#include "platform/media/source/EditableMovie.h"
 #include "support/QuietExporter.h"
 #include "support/TestMovies.h"
 

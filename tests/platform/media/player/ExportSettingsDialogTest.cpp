@@ -1,7 +1,7 @@
-#include "platform/media/player/EditExportSettings.h"
-#include "platform/media/source/EditableMovie.h"
-#include "platform/media/player/ExportSettingsDialog.h"
 #include "platform/media/export/MovieExporter.h"
+#include "platform/media/player/EditExportSettings.h"
+#include "platform/media/player/ExportSettingsDialog.h"
+#include "platform/media/source/EditableMovie.h"
 #include "support/ScriptedDialogs.h"
 #include "support/TestMovies.h"
 

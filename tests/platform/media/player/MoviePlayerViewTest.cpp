@@ -1,6 +1,6 @@
 #include "platform/media/player/ControllerBar.h"
-#include "platform/media/source/Movie.h"
 #include "platform/media/player/MoviePlayerView.h"
+#include "platform/media/source/Movie.h"
 #include "platform/ui/Clock.h"
 #include "support/TestMovies.h"
 

@@ -1,11 +1,11 @@
 // Reading movies as other tools write them: start times and trimmed sound
 // of Ogg and WebM, sideways phone movies, files cut short, and times that a
 // damaged byte sends a day or more away.
-#include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/LibavPtr.h"
+#include "platform/media/codec/Rounding.h"
+#include "platform/media/source/EditableMovie.h"
 #include "platform/media/source/MediaIndex.h"
 #include "platform/media/source/Movie.h"
-#include "platform/media/codec/Rounding.h"
 #include "support/TestMovies.h"
 
 #include <gtest/gtest.h>
