@@ -752,6 +752,10 @@ TEST(MovieExporter, AFullDiskFailsTheExportAndLeavesNoFileBehind)
 
     EXPECT_FALSE(ok);
     EXPECT_EQ(exporter.LastError(), ExportError::kWriteFailed);
+    const ExportStatus& failure = exporter.LastFailure();
+    EXPECT_TRUE(failure.Step() == ExportStep::Write || failure.Step() == ExportStep::Finish)
+        << ExportStepName(failure.Step());
+    EXPECT_EQ(failure.Cause().rfind("Writing the movie failed: ", 0), 0u) << failure.Cause();
     EXPECT_FALSE(fs::exists(target));
     for (const auto& entry : fs::directory_iterator(out.Path()))
         EXPECT_NE(entry.path().filename().string()[0], '.') << entry.path();
