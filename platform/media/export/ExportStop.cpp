@@ -38,15 +38,21 @@ void RemoveFolder(const char* path)
 {
     const int folder = ::open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (folder >= 0) {
-        alignas(dirent64) char entries[4096];
-        long read;
-        while ((read = ::getdents64(folder, entries, sizeof entries)) > 0)
-            for (long at = 0; at < read;) {
-                const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
-                if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
-                    ::unlinkat(folder, entry->d_name, 0);
-                at += entry->d_reclen;
-            }
+        // Removing files while the listing is read may pass some over:
+        // listed again until no file is left.
+        for (bool removed = true; removed;) {
+            removed = false;
+            ::lseek(folder, 0, SEEK_SET);
+            alignas(dirent64) char entries[4096];
+            long read;
+            while ((read = ::getdents64(folder, entries, sizeof entries)) > 0)
+                for (long at = 0; at < read;) {
+                    const auto* entry = reinterpret_cast<const dirent64*>(entries + at);
+                    if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+                        removed |= ::unlinkat(folder, entry->d_name, 0) == 0;
+                    at += entry->d_reclen;
+                }
+        }
         ::close(folder);
     }
     ::rmdir(path);

@@ -568,7 +568,8 @@ TEST(ExportInterrupted, AQuitStopsTheExportAndLeavesNothing)
 // it exports slowly into the folder named by the environment, and ends by
 // the signal that stopped it. With CORVANTEL_EXPORT_CHILD_CRASH set it
 // crashes halfway instead; with CORVANTEL_EXPORT_CHILD_LINGER set it waits
-// once it is asked to stop, for a second signal.
+// once it is asked to stop, for a second signal. It writes AVI, or the
+// format of the subtype in CORVANTEL_EXPORT_CHILD_FORMAT.
 TEST(ExportInterrupted, Child)
 {
     const char* folder = std::getenv("CORVANTEL_EXPORT_CHILD");
@@ -599,7 +600,8 @@ TEST(ExportInterrupted, Child)
     auto source = OpenAsMovie(std::string(folder) + "/a.mp4");
     auto movie = CreateMovie(target);
     movie->AppendMovieSegment(*source, 0, source->Duration());
-    exporter.OpenExporter("VfW ", "appl");
+    const char* format = std::getenv("CORVANTEL_EXPORT_CHILD_FORMAT");
+    exporter.OpenExporter(format ? format : "VfW ", "appl");
     const bool ok = exporter.ExportToFile(*movie, target);
     if (const int signal = ExportStopSignal()) {
         std::signal(signal, SIG_DFL);
@@ -615,11 +617,18 @@ TEST(ExportInterrupted, SignalsStopTheCommandLinesExport)
 {
     TempFolder folder;
     ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), H264Aac(4.0)));
-    for (const auto& sent : std::vector<std::vector<int>>{{SIGTERM}, {SIGINT}, {SIGINT, SIGINT}, {SIGTERM, SIGINT}}) {
-        SCOPED_TRACE(::testing::PrintToString(sent));
+    struct Case {
+        std::vector<int> sent;
+        const char* format; // subtype
+    };
+    for (const auto& [sent, format] : std::vector<Case>{
+             {{SIGTERM}, "VfW "}, {{SIGINT}, "VfW "}, {{SIGINT, SIGINT}, "VfW "}, {{SIGTERM, SIGINT}, "VfW "},
+             {{SIGINT, SIGINT}, "grex"}}) {
+        SCOPED_TRACE(::testing::PrintToString(sent) + " " + format);
         QProcess child;
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("CORVANTEL_EXPORT_CHILD", QString::fromStdString(folder.Path()));
+        env.insert("CORVANTEL_EXPORT_CHILD_FORMAT", format);
         if (sent.size() > 1)
             env.insert("CORVANTEL_EXPORT_CHILD_LINGER", "1");
         child.setProcessEnvironment(env);
