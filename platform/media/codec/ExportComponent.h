@@ -9,6 +9,8 @@
 // first extension.
 //
 // Each component also carries how it writes (muxer, encoders, limits).
+// What this build of libav can write, read by the exporter and by the
+// player room's settings dialog alike: so it sits in codec, below both.
 #pragma once
 
 #include <string>

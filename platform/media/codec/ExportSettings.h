@@ -1,5 +1,7 @@
 // The settings of an exporter, chosen in its settings dialog and kept for
-// the next export. Zero means "as the movie has it".
+// the next export. Zero means "as the movie has it". Plain data that the
+// exporter and the player room's settings dialog both read, so it sits in
+// codec, below both.
 #pragma once
 
 namespace media {
