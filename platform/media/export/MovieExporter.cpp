@@ -8,7 +8,8 @@ namespace media {
 
 namespace {
 
-// Set once at start, read as exporters are made: the event loop's thread.
+// Set once at start, read when a settings dialog is asked for: the event
+// loop's thread.
 ExportSettingsEditor& DefaultEditor()
 {
     static ExportSettingsEditor editor;
@@ -24,7 +25,7 @@ ExportStatus NoFormatOpen()
 
 void MovieExporter::SetDefaultSettingsEditor(ExportSettingsEditor editor) { DefaultEditor() = std::move(editor); }
 
-MovieExporter::MovieExporter() : editor_(DefaultEditor()), yield_([] { ui::YieldToEventLoop(); }) {}
+MovieExporter::MovieExporter() : yield_([] { ui::YieldToEventLoop(); }) {}
 
 MovieExporter::~MovieExporter() = default;
 
@@ -48,7 +49,8 @@ bool MovieExporter::SetupDialog(const Movie& sample)
         return false;
     }
     ExportSettings edited = settings_;
-    if (!editor_ || !editor_(*component_, sample, edited))
+    const ExportSettingsEditor& editor = editor_ ? editor_ : DefaultEditor();
+    if (!editor || !editor(*component_, sample, edited))
         return false;
     settings_ = edited;
     return true;

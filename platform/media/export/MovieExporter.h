@@ -54,7 +54,7 @@ public:
     const ExportSettings& Settings() const { return settings_; }
     void SetSettings(const ExportSettings& settings) { settings_ = settings; }
     void SetSettingsEditor(ExportSettingsEditor editor) { editor_ = std::move(editor); }
-    // The editor that exporters made from now on start with; until the
+    // The editor of every exporter not given one of its own; until the
     // program sets one there is none, and SetupDialog shows nothing and
     // answers false. Set at start, on the event loop's thread.
     static void SetDefaultSettingsEditor(ExportSettingsEditor editor);
@@ -107,7 +107,7 @@ protected:
 private:
     const ExportComponent* component_ = nullptr;
     ExportSettings settings_;
-    ExportSettingsEditor editor_;
+    ExportSettingsEditor editor_; // empty: the default one
     std::function<void()> yield_;
     SourceFiles sources_;
     bool keepSources_ = false;
