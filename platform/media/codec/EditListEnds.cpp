@@ -1,5 +1,6 @@
 #include "platform/media/codec/EditListEnds.h"
 
+#include "platform/media/codec/FileIo.h"
 #include "platform/media/codec/IsoBoxes.h"
 #include "platform/media/codec/Rounding.h"
 
@@ -8,6 +9,7 @@
 #include <cstdio>
 #include <memory>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -72,8 +74,13 @@ std::optional<uint64_t> SetTrackEnd(const Box& elst, uint64_t end)
 
 bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r+b"), &std::fclose);
-    auto movie = iso::ReadMovieBox(file.get());
+    const FileDescriptor file = OpenForUpdating(path);
+    return SetEditListEnds(file.Get(), ends);
+}
+
+bool SetEditListEnds(int fd, const std::vector<TrackEnd>& ends)
+{
+    auto movie = iso::ReadMovieBox(fd);
     if (!movie)
         return false;
     const auto boxes = iso::Children(movie->body.data(), movie->body.size());
@@ -114,9 +121,8 @@ bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends)
     if (set != ends.size())
         return false;
     movieDuration.Set(longest);
-    return fseeko(file.get(), off_t(movie->bodyAt), SEEK_SET) == 0 &&
-           std::fwrite(movie->body.data(), 1, movie->body.size(), file.get()) == movie->body.size() &&
-           std::fflush(file.get()) == 0;
+    const ssize_t put = ::pwrite(fd, movie->body.data(), movie->body.size(), off_t(movie->bodyAt));
+    return put >= 0 && size_t(put) == movie->body.size();
 }
 
 } // namespace media

@@ -21,5 +21,7 @@ struct TrackEnd {
 // False when the file is not laid out as the muxer writes it (one movie
 // box, each listed track with its edit list) or cannot be rewritten.
 bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends);
+// The same on a file open for reading and writing.
+bool SetEditListEnds(int fd, const std::vector<TrackEnd>& ends);
 
 } // namespace media

@@ -203,7 +203,7 @@ private:
         const std::vector<TrackEnd> ends = EditEnds();
         if (ExportStatus s = output_.Close(); !s.Ok())
             return s;
-        if (!ends.empty() && !SetEditListEnds(output_.Path(), ends))
+        if (!ends.empty() && !SetEditListEnds(output_.Descriptor(), ends))
             return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
                                         "The ends of the movie's tracks cannot be written into it.");
         return {};

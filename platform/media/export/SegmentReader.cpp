@@ -1,5 +1,6 @@
 #include "platform/media/export/SegmentReader.h"
 
+#include "platform/media/codec/FileIo.h"
 #include "platform/media/codec/LibavLog.h"
 
 namespace media {
@@ -26,7 +27,7 @@ ExportStatus SegmentReader::Open(const MediaIndex& index, bool video, bool sound
     input_ = files_.Take(index);
     reused_ = input_ != nullptr;
     if (!input_)
-        input_ = OpenMovieFile(index.path);
+        input_ = OpenMovieFile(index.path, kLongReadBlock);
     if (!input_)
         return NoLongerOpens(index);
     video_ = video ? index.video.stream : -1;
@@ -84,7 +85,7 @@ void SegmentReader::Rewind()
 
 void SegmentReader::Reopen()
 {
-    input_ = OpenMovieFile(index_->path);
+    input_ = OpenMovieFile(index_->path, kLongReadBlock);
     reused_ = false;
     failed_ = !input_ || !Prepare().Ok();
 }

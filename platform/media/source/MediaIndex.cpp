@@ -1,6 +1,7 @@
 #include "platform/media/source/MediaIndex.h"
 
 #include "platform/media/codec/CompositionOffsets.h"
+#include "platform/media/codec/FileIo.h"
 #include "platform/media/codec/Rounding.h"
 
 extern "C" {
@@ -211,7 +212,7 @@ int64_t TrimmedAtEnd(const AVPacket& packet, const AVStream& stream)
 // cannot, or when the demuxer is one that takes any file.
 InputContextPtr OpenInput(const std::string& path)
 {
-    InputContextPtr context = OpenMovieFile(path);
+    InputContextPtr context = OpenMovieFile(path, kLongReadBlock);
     if (!context || RejectedDemuxer(context->iformat->name))
         return nullptr;
     if (avformat_find_stream_info(context.get(), nullptr) < 0)
@@ -553,15 +554,24 @@ int64_t MediaIndex::DecodeStartFor(int64_t packet) const
     return key;
 }
 
-InputContextPtr OpenMovieFile(const std::string& path)
+InputContextPtr OpenMovieFile(const std::string& path, int block)
 {
+    AVIOContext* reader = OpenFileReader(path, block);
+    if (!reader)
+        return nullptr;
     AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
+    if (!raw) {
+        CloseFileReader(reader);
         return nullptr;
+    }
     raw->flags |= AVFMT_FLAG_GENPTS;
-    // On failure avformat_open_input frees the context and clears raw.
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+    raw->pb = reader;
+    // On failure avformat_open_input frees the context (not the reader)
+    // and clears raw.
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        CloseFileReader(reader);
         return nullptr;
+    }
     return InputContextPtr(raw);
 }
 

@@ -126,7 +126,9 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path,
 // the time stamps the index holds: presentation times the container leaves
 // out (reference frames among B-frames in AVI, for one) are filled in from
 // the packets that follow, as libavformat does on request.
-InputContextPtr OpenMovieFile(const std::string& path);
+// `block`: the bytes read at a time; readers that go through much of the
+// file (the index, an export's sources) read in large blocks.
+InputContextPtr OpenMovieFile(const std::string& path, int block = 32768);
 
 // Size and modification time of a file, {-1, -1} when it cannot be read.
 std::pair<int64_t, int64_t> FileStamp(const std::string& path);
