@@ -106,19 +106,16 @@ bool MuxerAccepts(const AVOutputFormat* format, const std::string& movFlags, con
 // The video frames of one source, as the plan looks at them.
 class SourceFrames {
 public:
-    explicit SourceFrames(const MediaIndex& index) : index_(index), packets_(index.video.packets)
-    {
-        // The smallest presentation time from each packet on, decode order.
-        laterMin_.assign(packets_.size() + 1, INT64_MAX);
-        for (size_t i = packets_.size(); i-- > 0;)
-            laterMin_[i] = std::min(laterMin_[i + 1], packets_[i].pts);
-    }
+    explicit SourceFrames(const MediaIndex& index) : index_(index), packets_(index.video.packets) {}
 
     const IndexedPacket& Packet(int64_t n) const { return packets_[size_t(n)]; }
 
     // A key frame that decoding can start from with every later packet
     // decodable: none that follows it in decode order is shown before it.
-    bool Clean(int64_t n) const { return Packet(n).key && laterMin_[size_t(n) + 1] > Packet(n).pts; }
+    bool Clean(int64_t n) const
+    {
+        return Packet(n).key && index_.video.laterMinPts[size_t(n) + 1] > Packet(n).pts;
+    }
 
     // The frames shown in [start, end) seconds.
     struct Shown {
@@ -133,10 +130,11 @@ public:
         const IndexedStream& video = index_.video;
         Shown shown;
         shown.toPts = INT64_MIN;
-        for (uint32_t n : video.byPts) {
+        // From the first frame shown at or after the start (those before
+        // it are passed over), in presentation order.
+        for (size_t i = index_.ShownFrom(video, start - kEps); i < video.byPts.size(); ++i) {
+            const uint32_t n = video.byPts[i];
             const double t = index_.Seconds(video, packets_[n].pts);
-            if (t < start - kEps)
-                continue;
             if (t >= end - kEps) {
                 shown.toPts = packets_[n].pts;
                 break;
@@ -187,7 +185,6 @@ public:
 private:
     const MediaIndex& index_;
     const std::vector<IndexedPacket>& packets_;
-    std::vector<int64_t> laterMin_;
 };
 
 class Planner {
@@ -493,11 +490,9 @@ private:
         const double packet = audio.packets.front().duration * av_q2d(audio.timeBase);
         cut.feedFrom = std::max(0.0, s.start - cut.lead - 2 * packet);
         cut.feedTo = end + 2 * packet;
-        for (uint32_t n : audio.byPts) {
-            if (index.Seconds(audio, audio.packets[n].pts) >= end - kEps)
-                break;
-            cut.lastPts = audio.packets[n].pts;
-        }
+        // The last packet shown before the end.
+        if (const size_t past = index.ShownFrom(audio, end - kEps); past > 0)
+            cut.lastPts = audio.packets[audio.byPts[past - 1]].pts;
     }
 
     // Whether the cut needs the edit list at the start: the start falls
@@ -508,12 +503,11 @@ private:
     {
         const MediaIndex& index = *s.source;
         const auto& packets = index.audio.packets;
-        for (size_t n = 0; n < packets.size(); ++n) {
-            const double t = index.Seconds(index.audio, packets[n].pts);
-            if (t + packets[n].duration * av_q2d(index.audio.timeBase) > s.start + kEps)
-                return t < s.start - kEps || (n > 0 && !packets[n - 1].discard);
-        }
-        return false;
+        // The first packet (decode order) that ends after the start.
+        const size_t n = index.FirstEndingAfter(index.audio, s.start + kEps);
+        if (n == packets.size())
+            return false;
+        return index.Seconds(index.audio, packets[n].pts) < s.start - kEps || (n > 0 && !packets[n - 1].discard);
     }
 
     // Whether the cut needs the edit list at the end: the end falls inside
@@ -524,13 +518,10 @@ private:
         const double end = s.start + s.length;
         if (end >= index.duration - kEps)
             return false;
-        for (const IndexedPacket& p : index.audio.packets) {
-            const double t = index.Seconds(index.audio, p.pts);
-            const double packetEnd = t + p.duration * av_q2d(index.audio.timeBase);
-            if (!p.discard && t < end - kEps && packetEnd > end + kEps)
-                return true;
-        }
-        return false;
+        // Of the packets shown that start before the end, the one that
+        // ends last.
+        const size_t before = index.ShownFrom(index.audio, end - kEps);
+        return before > 0 && index.audio.shownEndsUpTo[before - 1] > end + kEps;
     }
 
     bool CanCopyAudio() const

@@ -544,6 +544,46 @@ bool IsCutOff(const AVPacket& packet, int64_t fileSize)
            packet.pos >= fileSize - packet.size;
 }
 
+void Tabulate(MediaIndex& index)
+{
+    for (IndexedStream* s : {&index.video, &index.audio}) {
+        const auto& packets = s->packets;
+        s->keysByPts.clear();
+        for (uint32_t n : s->byPts)
+            if (packets[n].key)
+                s->keysByPts.push_back(n);
+        s->laterMinPts.assign(packets.size() + 1, INT64_MAX);
+        for (size_t n = packets.size(); n-- > 0;)
+            s->laterMinPts[n] = std::min(s->laterMinPts[n + 1], packets[n].pts);
+        const double tick = av_q2d(s->timeBase);
+        auto end = [&](const IndexedPacket& p) { return index.Seconds(*s, p.pts) + p.duration * tick; };
+        s->endsUpTo.resize(packets.size());
+        for (size_t n = 0; n < packets.size(); ++n)
+            s->endsUpTo[n] = n == 0 ? end(packets[n]) : std::max(s->endsUpTo[n - 1], end(packets[n]));
+        s->shownEndsUpTo.resize(s->byPts.size());
+        s->shownEnd = 0;
+        for (size_t i = 0; i < s->byPts.size(); ++i) {
+            const IndexedPacket& p = packets[s->byPts[i]];
+            s->shownEndsUpTo[i] = i == 0 ? end(p) : std::max(s->shownEndsUpTo[i - 1], end(p));
+            s->shownEnd = std::max(s->shownEnd, index.Seconds(*s, p.pts + p.duration));
+        }
+    }
+}
+
+size_t MediaIndex::ShownFrom(const IndexedStream& stream, double seconds) const
+{
+    const auto& order = stream.byPts;
+    return size_t(std::partition_point(order.begin(), order.end(),
+                                       [&](uint32_t n) { return Seconds(stream, stream.packets[n].pts) < seconds; }) -
+                  order.begin());
+}
+
+size_t MediaIndex::FirstEndingAfter(const IndexedStream& stream, double seconds) const
+{
+    const auto& ends = stream.endsUpTo;
+    return size_t(std::upper_bound(ends.begin(), ends.end(), seconds) - ends.begin());
+}
+
 int64_t MediaIndex::DecodeStartFor(int64_t packet) const
 {
     const auto& packets = video.packets;
@@ -798,6 +838,7 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, Index
         return nullptr;
     FinishStreams(build);
     PlaceOnTimeLine(build);
+    Tabulate(*build.index);
     return build.index;
 }
 

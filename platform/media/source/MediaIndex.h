@@ -35,6 +35,22 @@ struct IndexedStream {
     std::vector<IndexedPacket> packets; // decode order
     std::vector<uint32_t> byPts;        // packet numbers in presentation order
 
+    // Made from the packets once they are final (Tabulate): what the export
+    // asks of every segment, found by binary search, so that a segment
+    // costs what its own span holds rather than what the movie holds.
+    std::vector<uint32_t> keysByPts;  // the key frames' packet numbers, presentation order
+    // The smallest presentation time from packet n on (decode order);
+    // INT64_MAX at packets.size().
+    std::vector<int64_t> laterMinPts;
+    // Movie seconds where packets end: the latest end among packets 0 .. n
+    // in decode order, and among byPts[0 .. i] in presentation order. An
+    // end is the packet's time plus its duration, as seconds.
+    std::vector<double> endsUpTo;
+    std::vector<double> shownEndsUpTo;
+    // Movie seconds where the last shown packet ends (its time stamp plus
+    // its duration, converted together); 0 without packets.
+    double shownEnd = 0;
+
     bool Present() const { return stream >= 0; }
 };
 
@@ -86,6 +102,13 @@ struct MediaIndex {
     // frame before the first time stamp. -1 without video.
     int64_t VideoFrameAt(double seconds) const;
 
+    // The first place in the stream's byPts whose time is at or after
+    // `seconds` (byPts.size() when none is).
+    size_t ShownFrom(const IndexedStream& stream, double seconds) const;
+    // The first packet (decode order) that ends after `seconds`;
+    // packets.size() when none does.
+    size_t FirstEndingAfter(const IndexedStream& stream, double seconds) const;
+
     // The key frame (packet number) that decoding starts from to show a
     // video packet: the last one at or before it in decode order that is
     // not shown after it. In an open group of pictures the frames that
@@ -120,6 +143,11 @@ enum class IndexReading {
 // holds no packet of them.
 std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path,
                                                   IndexReading reading = IndexReading::Fastest);
+
+// Makes the lookups of both streams (IndexedStream) from their packets and
+// the movie's origin; BuildMediaIndex does it for the indexes it reads, and
+// an index put together by other means must have it done before use.
+void Tabulate(MediaIndex& index);
 
 // Opens a movie file for reading its packets; null when libavformat cannot.
 // Every reader of a file opens it through here, so that all of them see

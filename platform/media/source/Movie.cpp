@@ -192,18 +192,17 @@ bool Movie::NextKeyFrame(int64_t& time, int64_t& duration) const
     if (!HasVideo())
         return false;
     const IndexedStream& video = index_->video;
-    for (uint32_t n : video.byPts) {
-        const IndexedPacket& p = video.packets[n];
-        if (!p.key)
-            continue;
-        const int64_t t = index_->Units(video, p.pts);
-        if (t >= time) {
-            time = t;
-            duration = index_->Units(video, p.pts + p.duration) - t;
-            return true;
-        }
+    const auto& keys = video.keysByPts;
+    const auto next = std::partition_point(keys.begin(), keys.end(), [&](uint32_t n) {
+        return index_->Units(video, video.packets[n].pts) < time;
+    });
+    if (next == keys.end()) {
+        time = -1;
+        return true;
     }
-    time = -1;
+    const IndexedPacket& p = video.packets[*next];
+    time = index_->Units(video, p.pts);
+    duration = index_->Units(video, p.pts + p.duration) - time;
     return true;
 }
 
@@ -217,9 +216,8 @@ std::vector<double> Movie::KeyFrameTimes() const
     std::vector<double> times;
     if (!HasVideo())
         return times;
-    for (uint32_t n : index_->video.byPts)
-        if (index_->video.packets[n].key)
-            times.push_back(index_->Seconds(index_->video, index_->video.packets[n].pts));
+    for (uint32_t n : index_->video.keysByPts)
+        times.push_back(index_->Seconds(index_->video, index_->video.packets[n].pts));
     return times;
 }
 
