@@ -48,6 +48,8 @@
 #   BENCH_DIR    where the generated movies live (default BUILD_DIR/bench-data)
 #   BENCH_CPUS   the two cores every command is pinned to (taskset's list;
 #                default the machine's last two)
+#   BENCH_JOBS   the jobs to run, by name: a to j2 as in the table, g for
+#                the scrubbing, fuse for the fuse window (default all)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -151,6 +153,7 @@ prepare_e() { rm -rf "$out/e" "$out/e_ffmpeg"; mkdir -p "$out/e" "$out/e_ffmpeg"
 # sound cut at the sample by an edit list: "copy+edit"): JOB COUNT.
 check_pieces() {
   local job=$1 count=$2 ours theirs
+  selected "$job" || return 0
   ours=$(grep -cE '"video": "copy", "audio": "copy(\+edit)?"' "$out/corv_$job.stdout" || true)
   theirs=$(find "$out/${job}_ffmpeg" -name 'piece*' | wc -l)
   if ((ours != count || theirs != count)); then
@@ -177,6 +180,7 @@ prepare_f2() { rm -rf "$out/f2"; mkdir -p "$out/f2"; }
 # All thirty pieces written the frame-exact way: JOB WAY.
 check_frame_exact() {
   local pieces
+  selected "$1" || return 0
   pieces=$(grep -c "\"video\": \"$2\"" "$out/corv_$1.stdout" || true)
   if ((pieces != 30)); then
     echo "bench: job $1 wrote $pieces pieces as $2, expected 30: $(head -n 3 "$out/corv_$1.stdout")" >&2
@@ -267,6 +271,14 @@ corv_j2=("$tool" probe "$long_mkv")
 ffmpeg_j2=(ffprobe -v error -show_format -show_streams "$long_mkv")
 jobs+=(j1 j2)
 
+# selected JOB: whether BENCH_JOBS names the job (every job without it).
+selected() { [[ -z ${BENCH_JOBS:-} || " $BENCH_JOBS " == *" $1 "* ]]; }
+chosen=()
+for job in "${jobs[@]}"; do
+  if selected "$job"; then chosen+=("$job"); fi
+done
+jobs=(${chosen[@]+"${chosen[@]}"})
+
 # run LABEL CMD... : one timed run on the two cores; appends "seconds
 # kilobytes" to LABEL.times.
 run() {
@@ -310,6 +322,7 @@ done
 # The exports must have done the work measured: copies in (a) and (b), a
 # picture encode in (c).
 expect_video() {
+  selected "$1" || return 0
   if ! grep -q "\"video\": \"$2\"" "$out/corv_$1.stdout"; then
     echo "bench: job $1 did not $2 the picture: $(cat "$out/corv_$1.stdout")" >&2
     exit 1
@@ -417,16 +430,20 @@ scrub() {
   printf "%-26s %d of %d runs within 100 ms, longest gap %d ms, peak %d MB (<%d) %s\n" "(g) $label" "$passed" "$runs" \
     "$worst" "$mb" "$(memory_limit "$label")" "$ok"
 }
-echo
-echo "(g) scrubbing (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
-scrub scrub-10s "$scrub_movie"
-scrub scrub-1h "$long_movie"
+if selected g; then
+  echo
+  echo "(g) scrubbing (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
+  scrub scrub-10s "$scrub_movie"
+  scrub scrub-1h "$long_movie"
+fi
 
 # The fuse window: the 100th clip is added as fast as the first.
-echo
-echo "fuse window adds (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
-if ! QT_QPA_PLATFORM=offscreen taskset -c "$cpus" "$build/bench-fuse-add" "$data"/join/piece*.mp4 2> "$out/fuse-add.stderr"; then
-  missed=1
+if selected fuse; then
+  echo
+  echo "fuse window adds (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
+  if ! QT_QPA_PLATFORM=offscreen taskset -c "$cpus" "$build/bench-fuse-add" "$data"/join/piece*.mp4 2> "$out/fuse-add.stderr"; then
+    missed=1
+  fi
 fi
 echo
 echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg); pinned to cores $cpus"
