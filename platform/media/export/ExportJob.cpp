@@ -164,6 +164,15 @@ private:
     static void Seek(SegmentReader& reader, const ExportSegment& segment, bool video, bool sound)
     {
         const MediaIndex& index = *segment.source;
+        // On from where the source's last segment stopped, when this one
+        // starts among the packets read there.
+        SegmentReader::Start start;
+        if (video)
+            start.video = &index.video.packets[size_t(segment.video.firstPacket)];
+        start.sound = sound;
+        start.soundFrom = segment.sound.feedFrom;
+        if (reader.GoOn(start))
+            return;
         const IndexedStream& indexed = video ? index.video : index.audio;
         int64_t target = RoundToInt64((segment.sound.feedFrom + index.origin) / av_q2d(indexed.timeBase));
         if (video) {

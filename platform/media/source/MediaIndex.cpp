@@ -538,6 +538,15 @@ bool MediaIndex::Unbelievable(const IndexedStream& stream, const AVPacket& packe
     return (pts < first && far(pts, first)) || (pts > last && far(pts, last));
 }
 
+bool SamePacket(const IndexedPacket& listed, const AVPacket& read)
+{
+    if (read.pts != AV_NOPTS_VALUE)
+        return read.pts == listed.pts;
+    if (read.dts != AV_NOPTS_VALUE)
+        return read.dts == listed.dts;
+    return true;
+}
+
 bool IsCutOff(const AVPacket& packet, int64_t fileSize)
 {
     return (packet.flags & AV_PKT_FLAG_CORRUPT) && packet.pos >= 0 && packet.size >= 0 &&

@@ -149,6 +149,10 @@ std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path,
 // an index put together by other means must have it done before use.
 void Tabulate(MediaIndex& index);
 
+// Whether a packet read is the index's packet: by presentation time, or
+// decode time where the file gives none.
+bool SamePacket(const IndexedPacket& listed, const AVPacket& read);
+
 // Opens a movie file for reading its packets; null when libavformat cannot.
 // Every reader of a file opens it through here, so that all of them see
 // the time stamps the index holds: presentation times the container leaves
