@@ -15,6 +15,7 @@
 #include "core/MenuBar1.h"
 #include "core/Preferences.h"
 #include "fuse/fuseClips.h"
+#include "platform/media/codec/MemoryReuse.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/StaticText.h"
@@ -73,6 +74,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench-fuse-add MOVIE...\n");
         return 2;
     }
+    media::KeepFreedMemoryForReuse();
     const std::vector<std::string> movies(argv + 1, argv + argc);
     // A preferences folder of its own: the run reads and writes nothing of
     // the user's.

@@ -11,6 +11,7 @@
 // frames instead of scrubbing, for comparison. Prints the longest time
 // without a new picture during each drag and the time to the exact frame
 // after it; exit status 1 when a drag went more than 100 ms without one.
+#include "platform/media/codec/MemoryReuse.h"
 #include "platform/media/player/FrameQueue.h"
 #include "platform/media/player/PlayerDecoder.h"
 #include "platform/media/source/MediaIndex.h"
@@ -87,6 +88,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench-scrub MOVIE [exact]\n");
         return 2;
     }
+    media::KeepFreedMemoryForReuse();
     const bool scrub = !(argc > 2 && std::strcmp(argv[2], "exact") == 0);
     FrameQueue queue(12);
     const auto index = BuildMediaIndex(argv[1]);

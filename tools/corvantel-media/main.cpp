@@ -15,6 +15,7 @@
 // failed, 2 for bad arguments or a file that is not a movie.
 #include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/ExportComponent.h"
+#include "platform/media/codec/MemoryReuse.h"
 #include "platform/media/export/ExportStop.h"
 #include "platform/media/source/Movie.h"
 #include "platform/media/export/MovieExporter.h"
@@ -516,6 +517,7 @@ int ReportedBeforeSignal(int (*command)(const std::vector<std::string>&), const 
 
 int main(int argc, char** argv)
 {
+    media::KeepFreedMemoryForReuse();
     QCoreApplication application(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
     media::StopExportsOnSignals();

@@ -46,6 +46,30 @@ int BestStream(AVFormatContext* context, AVMediaType type)
     return found;
 }
 
+// The packets a stream is expected to hold, from its header: the demuxer's
+// own index where it lists every sample, else the duration at the stream's
+// rate. Room is made for them at once, and no more; for a header that
+// states some absurd length, no more than some 11 hours of video (the
+// packets still read beyond make more room as they come).
+size_t ExpectedPackets(const AVFormatContext& context, const AVStream& stream)
+{
+    constexpr double kMost = 1 << 20;
+    if (std::string(context.iformat->name).rfind("mov,", 0) == 0)
+        return size_t(std::max(0, avformat_index_get_entries_count(&stream)));
+    double seconds = 0;
+    if (stream.duration > 0)
+        seconds = double(stream.duration) * av_q2d(stream.time_base);
+    else if (context.duration > 0)
+        seconds = double(context.duration) / AV_TIME_BASE;
+    const AVCodecParameters& par = *stream.codecpar;
+    double perSecond = 0;
+    if (par.codec_type == AVMEDIA_TYPE_VIDEO)
+        perSecond = av_q2d(stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate);
+    else if (par.sample_rate > 0)
+        perSecond = double(par.sample_rate) / (par.frame_size > 0 ? par.frame_size : 1024);
+    return size_t(std::clamp(seconds * perSecond, 0.0, kMost));
+}
+
 void Prepare(IndexedStream& indexed, AVFormatContext* context, int stream)
 {
     indexed.stream = stream;
@@ -54,7 +78,7 @@ void Prepare(IndexedStream& indexed, AVFormatContext* context, int stream)
     indexed.timeBase = context->streams[stream]->time_base;
     indexed.parameters.reset(avcodec_parameters_alloc());
     avcodec_parameters_copy(indexed.parameters.get(), context->streams[stream]->codecpar);
-    indexed.packets.reserve(4096);
+    indexed.packets.reserve(ExpectedPackets(*context, *context->streams[stream]));
 }
 
 // A day: no gap between two packets of a stream, and no packet duration,
