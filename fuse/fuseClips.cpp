@@ -233,10 +233,12 @@ void fuseClips::UpdateMovieList()
             settingsClip_.reset();
         } else {
             settings.SetEnabled(true);
-            // The first clip's movie is read when another clip comes first.
+            // The first clip's movie, the settings dialog's sample, is
+            // opened when another clip comes first, from its header: all
+            // the dialog asks of it is what the header tells.
             if (settingsClip_ != clips->GetClip(0) || !settingsMovie) {
                 settingsClip_ = clips->GetClip(0);
-                settingsMovie = media::OpenAsMovie(settingsClip_->path.AbsolutePath());
+                settingsMovie = media::OpenMovieHeader(settingsClip_->path.AbsolutePath());
             }
             // Assigning the row to itself raises Change, which reopens the
             // exporter for the chosen format.

@@ -10,6 +10,7 @@
 #include "core/SelectAllNumbers.h"
 #include "core/WindowFactories.h"
 #include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/MovieLoad.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -33,6 +34,9 @@
 #include "split/SplitRun.h"
 #include "split/TimelineCanvas.h"
 #include "split/TimelineScale.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -73,6 +77,15 @@ constexpr StoredOption kStoredOptions[] = {
 
 // The frame rate of the time codes while no movie is open.
 constexpr double kDefaultFps = 29.97;
+
+// The frame rate of a movie's time codes: from its frames once they are
+// read, from its header while they are.
+double FramesPerSecond(const media::Movie& movie)
+{
+    if (!movie.Indexed() && movie.FrameRate() > 0)
+        return movie.FrameRate();
+    return Globals::calcFPS(movie);
+}
 
 // The two pages of TabPanel1.
 constexpr int kSettingsPage = 0;
@@ -129,8 +142,18 @@ bool IsKey(const std::string& key, char upper)
 
 } // namespace
 
-splitClip::splitClip() : ui::Window("splitClip")
+std::function<std::unique_ptr<media::MovieLoad>(const std::string&)> splitClip::MovieLoader =
+    [](const std::string& path) { return media::MovieLoad::Start(path); };
+
+splitClip::splitClip() : ui::Window("splitClip"), loadTimer_(std::make_unique<ui::Timer>())
 {
+    // The movie being read is looked at every 20 ms; once read, the window
+    // takes it.
+    loadTimer_->SetPeriod(20);
+    loadTimer_->Action = [this] {
+        if (loading_ && loading_->Done() && IsOpen() && !IsClosing())
+            finishLoading();
+    };
     SetMenuBar(MenuBar1::Instance());
     SetTitle("Split");
     SetSize(800, 587);
@@ -327,6 +350,9 @@ void splitClip::Event_Open()
 
 void splitClip::Event_Close()
 {
+    // A movie still being read goes with the window: its thread stops.
+    loadTimer_->SetMode(ui::Timer::ModeOff);
+    loading_.reset();
     Preferences::SavePos(*this);
     Globals::splitWin = nullptr;
 }
@@ -393,17 +419,21 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     if (player.isPlaying)
         player.Stop();
 
-    // A file that is no movie leaves the movie that was open, with
-    // everything the window shows of it.
-    auto movie = media::OpenEditableMovie(f.AbsolutePath());
-    if (!movie) {
+    // The header is read here; the packets are read on the load's own
+    // thread while the window shows the movie. A file that is no movie
+    // leaves the movie that was open, with everything the window shows of
+    // it.
+    auto load = MovieLoader(f.AbsolutePath());
+    if (!load) {
         ui::MsgBox(kCannotOpen);
         return;
     }
-    curMovie = std::move(movie);
+    // A movie still being read before this one is dropped with its thread.
+    loading_ = std::move(load);
+    curMovie = loading_->Opened();
 
     Find<ui::StaticText>("dropText").SetVisible(false);
-    fps = Globals::calcFPS(*curMovie);
+    fps = FramesPerSecond(*curMovie);
     sizePlayerControls(curMovie->MovieWidth(), curMovie->MovieHeight());
 
     const double duration = curMovie->Duration();
@@ -436,6 +466,60 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     auto& format = Find<FormatPopup>("FormatPop");
     format.SetListIndex(format.ListIndex());
     updateLengthPreview();
+    if (loading_)
+        loadTimer_->SetMode(ui::Timer::ModeMultiple);
+}
+
+bool splitClip::Loading() const { return loading_ != nullptr; }
+
+void splitClip::finishLoading()
+{
+    loadTimer_->SetMode(ui::Timer::ModeOff);
+    if (!loading_)
+        return;
+    const std::unique_ptr<media::MovieLoad> load = std::move(loading_);
+    auto movie = load->Take();
+    // Packets that make no movie after all: as with a file that does not
+    // open, the window keeps what it shows and has no movie to split.
+    if (!movie) {
+        curMovie = nullptr;
+        ui::MsgBox(kCannotOpen);
+        return;
+    }
+    // What the packets tell where the header told otherwise: the frame
+    // rate of the time codes and the exact duration, with the stop point
+    // still at the end when it was there.
+    const double headerDuration = curMovie->Duration();
+    const double headerFps = fps;
+    curMovie = std::move(movie);
+    fps = Globals::calcFPS(*curMovie);
+    auto& player = Find<SmartPlayer>("previewMovie");
+    player.UpdateMovie(curMovie);
+    const double duration = curMovie->Duration();
+    if (duration != headerDuration || fps != headerFps) {
+        if (endSplitAt == headerDuration)
+            endSplitAt = duration;
+        Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
+        Find<ui::StaticText>("endSplitText").SetText(TimeCode(endSplitAt));
+        Find<ui::StaticText>("movieLength").SetText("Length: " + TimeCode(duration));
+        auto& line = Find<TimelineCanvas>("timeline");
+        line.SetDuration(duration);
+        line.SetStart(startSplitAt);
+        line.SetEnd(endSplitAt);
+        line.SetPosition(player.Position(), true);
+    }
+    updateLengthPreview();
+}
+
+bool splitClip::awaitMovie()
+{
+    while (loading_ && !loading_->Done()) {
+        if (!ui::YieldToEventLoop(*this))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    finishLoading();
+    return IsOpen() && !IsClosing();
 }
 
 double splitClip::calcDuration()
@@ -471,6 +555,8 @@ void splitClip::updateLengthPreview()
     auto& line = Find<TimelineCanvas>("timeline");
     const bool byLength = Find<ui::RadioButton>("RadioButton1").Value();
     const bool bySegments = Find<ui::RadioButton>("RadioButton2").Value();
+    // While its frames are read, a movie has no key frames to count by.
+    const bool reading = curMovie && !curMovie->Indexed();
 
     // What Split would write for the settings now: the count of files, the
     // cuts the timeline can show, the time they cover; counted by the
@@ -503,7 +589,12 @@ void splitClip::updateLengthPreview()
             const int row = Find<ui::PopupMenu>("unitPop").ListIndex();
             const auto unit = row >= 1 && row <= 3 ? LengthUnit(row) : LengthUnit::Frame;
             double length = n * SecondsPerUnit(unit, fps);
-            if (curMovie) {
+            if (curMovie && reading) {
+                // The count waits for the frames; Split waits for them too.
+                splitButton.SetEnabled(true);
+                lengthLine.SetText("Length: " + TimeCode(std::min(length, calcDuration())));
+                line.SetSplitsAt({});
+            } else if (curMovie) {
                 const double span = calcDuration();
                 if (span < length)
                     length = span;
@@ -523,6 +614,10 @@ void splitClip::updateLengthPreview()
         const int n = ui::ToInt32(ui::Val(Find<SelectAllNumbers>("segmentNumber").Text()));
         if (n < 1) {
             splitButton.SetEnabled(false);
+        } else if (curMovie && reading) {
+            splitButton.SetEnabled(true);
+            lengthLine.SetText("Length: " + TimeCode(calcDuration() / n));
+            line.SetSplitsAt({});
         } else if (curMovie) {
             const Preview p = preview();
             const std::int32_t files = p.outline.files;
@@ -776,6 +871,9 @@ void splitClip::segmentNumber_TextChange()
 void splitClip::splitButton_Action()
 {
     if (ExportRun::RefuseWhileRunning())
+        return;
+    // A movie still being read is waited for, the window kept live.
+    if (loading_ && !awaitMovie())
         return;
     if (!curMovie) {
         ui::MsgBox("Error: You have not selected a movie to split");

@@ -247,6 +247,14 @@ ExportResult RunExport(const ExportComponent& component, const ExportSettings& s
             result.status.About(path);
             return result;
         }
+        // A movie shown from its header while its packets are read has
+        // nothing to export yet.
+        if (!s.source->complete) {
+            result.status = ExportStatus::Failed(ExportError::kSourceUnreadable, ExportStep::OpenSource,
+                                                 "The movie file " + FileNameOf(path) + " is still being read.");
+            result.status.About(path);
+            return result;
+        }
     }
     ExportPlan plan;
     FileKeyFrameProbe probe;

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -252,12 +253,15 @@ void DiscardOtherStreams(AVFormatContext* context, const MediaIndex& index)
             context->streams[i]->discard = AVDISCARD_ALL;
 }
 
-// Reads every packet of the indexed streams from where the context stands.
-void ReadEveryPacket(AVFormatContext* context, MediaIndex& index)
+// Reads every packet of the indexed streams from where the context stands;
+// false when `stop` was set meanwhile.
+bool ReadEveryPacket(AVFormatContext* context, MediaIndex& index, const std::atomic<bool>* stop)
 {
     PacketPtr packet = MakePacket();
     int64_t lastVideo = AV_NOPTS_VALUE, lastAudio = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
         IndexedStream* target = nullptr;
         int64_t* last = nullptr;
         if (packet->stream_index == index.video.stream) {
@@ -287,6 +291,7 @@ void ReadEveryPacket(AVFormatContext* context, MediaIndex& index)
         }
         av_packet_unref(packet.get());
     }
+    return true;
 }
 
 // The ISO/QuickTime demuxer lists every sample of the file in its stream
@@ -744,13 +749,19 @@ bool OpenAndChooseStreams(const std::string& path, IndexBuild& build)
 
 // Phase 2: the packets of the chosen streams, from the sample tables or by
 // reading them all, those whose times cannot be believed left out; a
-// stream that shows nothing is dropped. False when nothing is left.
-bool GatherPackets(IndexReading reading, IndexBuild& build)
+// stream that shows nothing is dropped. False when nothing is left, or
+// when `stop` was set while they were read.
+bool GatherPackets(IndexReading reading, IndexBuild& build, const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     MediaIndex& index = *build.index;
+    if (stopped())
+        return false;
     const TableResult tables = reading == IndexReading::Fastest
                                    ? ReadFromSampleTables(build.context.get(), index, build.videoRules, build.audioRules)
                                    : TableResult::Unsuitable;
+    if (stopped())
+        return false;
     if (tables != TableResult::Indexed) {
         if (tables == TableResult::Refused) {
             // The check read from the file: start again from a fresh open.
@@ -759,7 +770,8 @@ bool GatherPackets(IndexReading reading, IndexBuild& build)
                 return false;
             DiscardOtherStreams(build.context.get(), index);
         }
-        ReadEveryPacket(build.context.get(), index);
+        if (!ReadEveryPacket(build.context.get(), index, stop))
+            return false;
     }
     DropContradictedRuns(index.video, build.videoRules);
     DropContradictedRuns(index.audio, build.audioRules);
@@ -775,6 +787,28 @@ bool GatherPackets(IndexReading reading, IndexBuild& build)
     return index.video.Present() || index.audio.Present();
 }
 
+// The picture's shape as the video stream's header gives it: display
+// size, turn and matrix.
+void SetPictureShape(MediaIndex& index, AVFormatContext& context)
+{
+    const AVStream* stream = context.streams[index.video.stream];
+    const AVCodecParameters* par = stream->codecpar;
+    AVRational sar = av_guess_sample_aspect_ratio(&context, const_cast<AVStream*>(stream), nullptr);
+    index.displayHeight = par->height;
+    index.displayWidth = par->width;
+    if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{1, 1}) != 0)
+        index.displayWidth = std::max(1, RoundToInt(par->width * av_q2d(sar)));
+    index.rotation = DisplayRotation(*stream);
+    size_t matrixSize = 0;
+    if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+        matrix && matrixSize >= 9 * sizeof(int32_t)) {
+        index.displayMatrix.resize(9);
+        std::memcpy(index.displayMatrix.data(), matrix, 9 * sizeof(int32_t));
+    }
+    if (index.rotation % 180 != 0)
+        std::swap(index.displayWidth, index.displayHeight);
+}
+
 // Phase 3: the streams finished: presentation order, durations and
 // decode times filled in, and the picture's shape (display size, turn,
 // matrix).
@@ -785,27 +819,35 @@ void FinishStreams(IndexBuild& build)
     if (index.video.Present()) {
         Finish(index.video, build.videoRules);
         MakeDecodeTimes(index.video);
-        const AVStream* stream = context->streams[index.video.stream];
-        const AVCodecParameters* par = stream->codecpar;
-        AVRational sar = av_guess_sample_aspect_ratio(context, const_cast<AVStream*>(stream), nullptr);
-        index.displayHeight = par->height;
-        index.displayWidth = par->width;
-        if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{1, 1}) != 0)
-            index.displayWidth = std::max(1, RoundToInt(par->width * av_q2d(sar)));
-        index.rotation = DisplayRotation(*stream);
-        size_t matrixSize = 0;
-        if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
-            matrix && matrixSize >= 9 * sizeof(int32_t)) {
-            index.displayMatrix.resize(9);
-            std::memcpy(index.displayMatrix.data(), matrix, 9 * sizeof(int32_t));
-        }
-        if (index.rotation % 180 != 0)
-            std::swap(index.displayWidth, index.displayHeight);
+        SetPictureShape(index, *context);
     } else {
         index.frameRate = AVRational{0, 1};
     }
     if (index.audio.Present())
         Finish(index.audio, build.audioRules);
+}
+
+// The time scale (see PlaceOnTimeLine), from the streams and the frame
+// rate.
+void SetTimeScale(MediaIndex& index)
+{
+    if (index.video.Present()) {
+        const AVRational tb = index.video.timeBase;
+        const AVRational rate = index.frameRate;
+        const int64_t unitsPerFrameNum = int64_t(tb.den) * rate.den;
+        const int64_t unitsPerFrameDen = int64_t(tb.num) * rate.num;
+        if (tb.num == 1 && tb.den >= 1 && unitsPerFrameDen > 0 && unitsPerFrameNum % unitsPerFrameDen == 0)
+            index.timeScale = tb.den;
+        else {
+            const int64_t scale = rate.num;
+            const int64_t factor = std::max<int64_t>(1, (600 + scale - 1) / scale);
+            index.timeScale = scale * factor;
+        }
+    } else {
+        index.timeScale = index.audio.parameters->sample_rate;
+    }
+    if (index.timeScale < 600)
+        index.timeScale *= (600 + index.timeScale - 1) / index.timeScale;
 }
 
 // Phase 4: the movie's time line. Movie time 0 is the earliest first
@@ -842,24 +884,44 @@ void PlaceOnTimeLine(IndexBuild& build)
     }
     index.origin = origin;
     index.duration = std::max(0.0, end - origin);
+    SetTimeScale(index);
+}
 
-    if (index.video.Present()) {
-        const AVRational tb = index.video.timeBase;
-        const AVRational rate = index.frameRate;
-        const int64_t unitsPerFrameNum = int64_t(tb.den) * rate.den;
-        const int64_t unitsPerFrameDen = int64_t(tb.num) * rate.num;
-        if (tb.num == 1 && tb.den >= 1 && unitsPerFrameDen > 0 && unitsPerFrameNum % unitsPerFrameDen == 0)
-            index.timeScale = tb.den;
-        else {
-            const int64_t scale = rate.num;
-            const int64_t factor = std::max<int64_t>(1, (600 + scale - 1) / scale);
-            index.timeScale = scale * factor;
-        }
-    } else {
-        index.timeScale = index.audio.parameters->sample_rate;
+// Movie time 0 and the duration as the header states them, until the
+// packets tell: the earliest start of the two streams and the latest end
+// (the container's duration where the streams give none).
+void SetHeaderTimes(MediaIndex& index, const AVFormatContext& context)
+{
+    double origin = 1e300, end = -1e300;
+    for (const IndexedStream* s : {&index.video, &index.audio}) {
+        if (!s->Present())
+            continue;
+        const AVStream& stream = *context.streams[s->stream];
+        if (stream.start_time == AV_NOPTS_VALUE)
+            continue;
+        origin = std::min(origin, double(stream.start_time) * av_q2d(s->timeBase));
+        if (stream.duration > 0)
+            end = std::max(end, double(stream.start_time + stream.duration) * av_q2d(s->timeBase));
     }
-    if (index.timeScale < 600)
-        index.timeScale *= (600 + index.timeScale - 1) / index.timeScale;
+    const double containerStart = context.start_time != AV_NOPTS_VALUE ? double(context.start_time) / AV_TIME_BASE : 0;
+    if (origin > 1e299)
+        origin = containerStart;
+    if (end < -1e299 && context.duration > 0)
+        end = containerStart + double(context.duration) / AV_TIME_BASE;
+    index.origin = origin;
+    index.duration = std::max(0.0, end - origin);
+}
+
+// Phases 2 to 4 and the lookups; nothing when `stop` was set meanwhile.
+std::shared_ptr<const MediaIndex> FinishBuild(IndexReading reading, IndexBuild& build, const std::atomic<bool>* stop)
+{
+    if (!GatherPackets(reading, build, stop))
+        return nullptr;
+    FinishStreams(build);
+    PlaceOnTimeLine(build);
+    Tabulate(*build.index);
+    build.context.reset();
+    return std::move(build.index);
 }
 
 } // namespace
@@ -867,12 +929,60 @@ void PlaceOnTimeLine(IndexBuild& build)
 std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, IndexReading reading)
 {
     IndexBuild build;
-    if (!OpenAndChooseStreams(path, build) || !GatherPackets(reading, build))
+    if (!OpenAndChooseStreams(path, build))
         return nullptr;
-    FinishStreams(build);
-    PlaceOnTimeLine(build);
-    Tabulate(*build.index);
-    return build.index;
+    return FinishBuild(reading, build, nullptr);
+}
+
+struct StagedIndex::State {
+    IndexBuild build;
+    IndexReading reading = IndexReading::Fastest;
+};
+
+StagedIndex::StagedIndex(std::unique_ptr<State> state) : state_(std::move(state)) {}
+StagedIndex::~StagedIndex() = default;
+
+std::unique_ptr<StagedIndex> StagedIndex::Start(const std::string& path, IndexReading reading)
+{
+    auto state = std::make_unique<State>();
+    state->reading = reading;
+    if (!OpenAndChooseStreams(path, state->build))
+        return nullptr;
+    return std::unique_ptr<StagedIndex>(new StagedIndex(std::move(state)));
+}
+
+std::shared_ptr<const MediaIndex> StagedIndex::Header() const
+{
+    // A copy of what the header told, without the packets to come.
+    const MediaIndex& from = *state_->build.index;
+    AVFormatContext& context = *state_->build.context;
+    auto header = std::make_shared<MediaIndex>();
+    header->path = from.path;
+    header->formatName = from.formatName;
+    header->fileSize = from.fileSize;
+    header->fileTime = from.fileTime;
+    for (auto [to, stream] : {std::pair{&header->video, &from.video}, std::pair{&header->audio, &from.audio}}) {
+        to->stream = stream->stream;
+        to->timeBase = stream->timeBase;
+        if (stream->parameters) {
+            to->parameters.reset(avcodec_parameters_alloc());
+            avcodec_parameters_copy(to->parameters.get(), stream->parameters.get());
+        }
+    }
+    header->frameRate = from.frameRate;
+    if (header->video.Present())
+        SetPictureShape(*header, context);
+    SetHeaderTimes(*header, context);
+    SetTimeScale(*header);
+    header->complete = false;
+    return header;
+}
+
+std::shared_ptr<const MediaIndex> StagedIndex::Finish(const std::atomic<bool>* stop)
+{
+    if (!state_->build.index)
+        return nullptr;
+    return FinishBuild(state_->reading, state_->build, stop);
 }
 
 } // namespace media

@@ -8,6 +8,7 @@
 
 #include "platform/media/codec/LibavPtr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -60,6 +61,10 @@ struct MediaIndex {
     int64_t fileSize = 0;
     int64_t fileTime = 0; // modification time, nanoseconds; detects a changed file
     bool fromSampleTables = false; // the packets were listed from the container's tables, not read
+    // False for the index of a file whose header alone has been read
+    // (StagedIndex::Header): no packets, and the origin and duration the
+    // header states.
+    bool complete = true;
 
     IndexedStream video;
     IndexedStream audio;
@@ -143,6 +148,32 @@ enum class IndexReading {
 // holds no packet of them.
 std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path,
                                                   IndexReading reading = IndexReading::Fastest);
+
+// The same in two steps: Start reads the file's header (quick, whatever
+// the file's length), Finish its packets (the whole file for a container
+// without sample tables). Finish may run on another thread than Start;
+// one thread at a time.
+class StagedIndex {
+public:
+    // Null when the file is not a movie as far as its header tells.
+    static std::unique_ptr<StagedIndex> Start(const std::string& path, IndexReading reading = IndexReading::Fastest);
+    ~StagedIndex();
+    StagedIndex(const StagedIndex&) = delete;
+    StagedIndex& operator=(const StagedIndex&) = delete;
+
+    // What the header tells (complete false): streams, picture size, frame
+    // rate, time scale, and the origin and duration the header states.
+    std::shared_ptr<const MediaIndex> Header() const;
+    // The complete index, as BuildMediaIndex gives it; null when the
+    // packets make no movie, or when `stop` was set while they were read.
+    // Once only.
+    std::shared_ptr<const MediaIndex> Finish(const std::atomic<bool>* stop = nullptr);
+
+private:
+    struct State;
+    explicit StagedIndex(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 // Makes the lookups of both streams (IndexedStream) from their packets and
 // the movie's origin; BuildMediaIndex does it for the indexes it reads, and

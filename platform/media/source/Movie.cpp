@@ -140,6 +140,10 @@ Movie::Movie(std::shared_ptr<const MediaIndex> index, std::string path)
 
 Movie::~Movie() = default;
 
+bool Movie::Indexed() const { return index_ && index_->complete; }
+
+double Movie::FrameRate() const { return HasVideo() ? av_q2d(index_->frameRate) : 0.0; }
+
 double Movie::Duration() const { return index_ ? index_->duration : 0.0; }
 int Movie::MovieWidth() const { return index_ && index_->video.Present() ? index_->displayWidth : 0; }
 int Movie::MovieHeight() const { return index_ && index_->video.Present() ? index_->displayHeight : 0; }
@@ -189,7 +193,7 @@ int64_t Movie::DataSize(int64_t start, int64_t duration) const
 
 bool Movie::NextKeyFrame(int64_t& time, int64_t& duration) const
 {
-    if (!HasVideo())
+    if (!HasVideo() || !Indexed())
         return false;
     const IndexedStream& video = index_->video;
     const auto& keys = video.keysByPts;
@@ -234,6 +238,14 @@ std::shared_ptr<Movie> OpenAsMovie(const std::string& path)
     if (!index)
         return nullptr;
     return std::make_shared<Movie>(std::move(index), path);
+}
+
+std::shared_ptr<Movie> OpenMovieHeader(const std::string& path)
+{
+    const auto build = StagedIndex::Start(path);
+    if (!build)
+        return nullptr;
+    return std::make_shared<Movie>(build->Header(), path);
 }
 
 FrameSpan SnapToFrames(const MediaIndex& source, double start, double end)
