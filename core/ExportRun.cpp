@@ -7,7 +7,6 @@
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventLoop.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 
 ExportRun::ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare)
@@ -68,22 +67,21 @@ bool ExportRun::Yield()
     return !stopped_;
 }
 
-std::string ExportRun::Piece(const std::string& path, media::MovieExporter& exporter, const std::string& cannotCreate,
-                             const Fill& fill)
+RunResult ExportRun::Piece(const std::string& path, media::MovieExporter& exporter, const Fill& fill)
 {
     if (Stopped())
-        return "";
+        return RunResult::Stopped();
     auto movie = media::CreateMovie(path);
     if (!movie)
-        return cannotCreate;
+        return RunResult::CannotCreate(path);
     OpenSheet();
 
-    const std::string filled = fill(movie);
-    if (filled != "SUCCESS")
-        return Stopped() ? "" : filled;
+    const RunResult filled = fill(movie);
+    if (!filled.IsDone())
+        return Stopped() ? RunResult::Stopped() : filled;
     exporter.SetProgress(2);
     if (!exporter.ExportToFile(*movie, path))
-        return Stopped() ? "" : "Error saving movie: " + ui::Str(exporter.LastError());
+        return Stopped() ? RunResult::Stopped() : RunResult::ExportFailed(exporter.LastFailure());
     Yield();
-    return "SUCCESS";
+    return RunResult::Done();
 }

@@ -814,12 +814,22 @@ void splitClip::splitButton_Action()
     if (ExportRun::RefuseWhileRunning())
         return;
 
-    const std::string result = splitMovie(*folder, plan);
-    // The window closed or the program quit during the run: nothing more.
-    if (result.empty())
+    const RunResult result = splitMovie(*folder, plan);
+    switch (result.What()) {
+    case RunResult::Outcome::Done:
+        break;
+    case RunResult::Outcome::Stopped:
+        // The window closed or the program quit during the run: nothing more.
         return;
-    if (result != "SUCCESS") {
-        ui::MsgBox(result);
+    case RunResult::Outcome::ExportFailed:
+        ShowExportFailure(result.Failure());
+        return;
+    case RunResult::Outcome::CannotCreate:
+        ui::MsgBox(CannotCreateSegmentText());
+        return;
+    case RunResult::Outcome::CannotOpenClip:
+    case RunResult::Outcome::Unknown:
+        ui::MsgBox(UnknownSplitErrorText());
         return;
     }
     if (Find<ui::CheckBox>("openInFuser").Value()) {
@@ -866,7 +876,7 @@ SplitPlan splitClip::planSplit()
     return PlanSplit(splitSettings());
 }
 
-std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan& plan)
+RunResult splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan& plan)
 {
     // Every segment reads the movie opened when it was loaded, with its
     // packet index; the run keeps it even if the window lets it go.
@@ -887,7 +897,7 @@ std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan&
                 SavedExports.push_back(file);
         });
     } catch (const std::exception&) {
-        return UnknownSplitErrorText();
+        return RunResult::Unknown();
     }
 }
 

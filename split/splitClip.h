@@ -9,6 +9,7 @@
 // the controls by name.
 #pragma once
 
+#include "core/RunResult.h"
 #include "core/SplitExporter.h"
 #include "platform/ui/FolderItem.h"
 #include "platform/ui/Window.h"
@@ -137,10 +138,10 @@ private:
     // The planner's settings from the controls. Needs a movie.
     SplitSettings splitSettings();
     // Writes the planned segments into the folder under the progress sheet,
-    // filling SavedExports as each file is complete. "SUCCESS", the message
-    // to show, or the empty text when the window closed or the program quit
-    // between segments.
-    std::string splitMovie(const ui::FolderItem& folder, const SplitPlan& plan);
+    // filling SavedExports as each file is complete. Done, the failure to
+    // show, or Stopped when the window closed or the program quit between
+    // segments.
+    RunResult splitMovie(const ui::FolderItem& folder, const SplitPlan& plan);
 
     std::string TimeCode(double seconds) const;
 };

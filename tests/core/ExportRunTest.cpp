@@ -71,7 +71,7 @@ protected:
     {
         return [this, start](const std::shared_ptr<media::EditableMovie>& m) {
             m->AppendMovieSegment(*source, start, 0.5);
-            return std::string("SUCCESS");
+            return RunResult::Done();
         };
     }
     std::string Out(const std::string& name) const { return out + "/" + name; }
@@ -94,15 +94,17 @@ TEST_F(ExportRunTest, TheSheetOpensWithTheFirstFileAndClosesWithTheRun)
             sheet.splitBar->SetMaximum(300);
         });
         // A file that cannot be created shows no sheet.
-        EXPECT_EQ(run.Piece(folder.File("no/such/folder/a.mp4"), exporter, "cannot create", Half()), "cannot create");
+        const RunResult cannot = run.Piece(folder.File("no/such/folder/a.mp4"), exporter, Half());
+        EXPECT_EQ(cannot.What(), RunResult::Outcome::CannotCreate);
+        EXPECT_EQ(cannot.File(), folder.File("no/such/folder/a.mp4"));
         EXPECT_EQ(Globals::progressWin, nullptr);
 
-        EXPECT_EQ(run.Piece(Out("1.mp4"), exporter, "cannot create", Half(0)), "SUCCESS");
+        EXPECT_TRUE(run.Piece(Out("1.mp4"), exporter, Half(0)).IsDone());
         ASSERT_TRUE(Globals::progressWin);
         EXPECT_TRUE(Globals::progressWin->IsOpen());
         EXPECT_EQ(Globals::progressWin->SheetParent(), owner.get());
         EXPECT_EQ(Globals::progressWin->splitBar->Maximum(), 300);
-        EXPECT_EQ(run.Piece(Out("2.mp4"), exporter, "cannot create", Half(0.5)), "SUCCESS");
+        EXPECT_TRUE(run.Piece(Out("2.mp4"), exporter, Half(0.5)).IsDone());
         EXPECT_EQ(prepared, 1);
     }
     ASSERT_TRUE(Globals::progressWin);
@@ -116,7 +118,7 @@ TEST_F(ExportRunTest, TheSheetOpensWithTheFirstFileAndClosesWithTheRun)
     // An exception leaving the caller closes the sheet too.
     try {
         ExportRun run(owner.get(), {});
-        run.Piece(Out("3.mp4"), exporter, "", [](const std::shared_ptr<media::EditableMovie>&) -> std::string {
+        run.Piece(Out("3.mp4"), exporter, [](const std::shared_ptr<media::EditableMovie>&) -> RunResult {
             throw std::runtime_error("boom");
         });
     } catch (const std::runtime_error&) {
@@ -129,19 +131,23 @@ TEST_F(ExportRunTest, AFileThatIsNotWrittenLeavesNothingBehind)
 {
     auto owner = ui::NewWindow<Owner>();
     ExportRun run(owner.get(), {});
-    const auto failing = [](const std::shared_ptr<media::EditableMovie>&) { return std::string("cannot fill"); };
+    const auto failing = [](const std::shared_ptr<media::EditableMovie>&) {
+        return RunResult::CannotOpenClip("gone.mp4");
+    };
+    const auto cancelled = [](const RunResult& result) {
+        return result.What() == RunResult::Outcome::ExportFailed &&
+               result.Failure().Error() == media::ExportError::kCancelled;
+    };
 
-    EXPECT_EQ(run.Piece(Out("1.mp4"), exporter, "", failing), "cannot fill");
-    EXPECT_EQ(run.Piece(Out("2.mp4"), stopping, "", Half()),
-              "Error saving movie: " + std::to_string(media::ExportError::kCancelled));
+    EXPECT_EQ(run.Piece(Out("1.mp4"), exporter, failing).File(), "gone.mp4");
+    EXPECT_TRUE(cancelled(run.Piece(Out("2.mp4"), stopping, Half())));
     // Nothing of either: no empty file, no partial or temporary one.
     EXPECT_TRUE(testmovies::FolderNames(out).empty());
 
     // A file that was there stays as it was.
     testmovies::WriteFile(Out("old.mp4"), "earlier work");
-    EXPECT_EQ(run.Piece(Out("old.mp4"), exporter, "", failing), "cannot fill");
-    EXPECT_EQ(run.Piece(Out("old.mp4"), stopping, "", Half()),
-              "Error saving movie: " + std::to_string(media::ExportError::kCancelled));
+    EXPECT_EQ(run.Piece(Out("old.mp4"), exporter, failing).What(), RunResult::Outcome::CannotOpenClip);
+    EXPECT_TRUE(cancelled(run.Piece(Out("old.mp4"), stopping, Half())));
     EXPECT_EQ(Contents(Out("old.mp4")), "earlier work");
     EXPECT_EQ(testmovies::FolderNames(out), std::vector<std::string>{"old.mp4"});
 }
@@ -160,10 +166,10 @@ TEST_F(ExportRunTest, AWindowClosedWhileTheRunYieldsEndsTheRunAfterThatFile)
             raw->Close();
             ui::Window::ReleaseClosedWindows();
         });
-        EXPECT_EQ(run.Piece(Out("1.mp4"), exporter, "", Half()), "SUCCESS");
+        EXPECT_TRUE(run.Piece(Out("1.mp4"), exporter, Half()).IsDone());
         EXPECT_TRUE(run.Stopped());
         EXPECT_FALSE(watch.expired()); // the run still holds it
-        EXPECT_EQ(run.Piece(Out("2.mp4"), exporter, "", Half()), "");
+        EXPECT_TRUE(run.Piece(Out("2.mp4"), exporter, Half()).IsStopped());
         EXPECT_FALSE(Globals::progressWin->IsOpen()); // closed with its window
     }
     // Not under the handler that ran the split, nor in a yield of it: at
@@ -185,10 +191,10 @@ TEST_F(ExportRunTest, AQuitWhileFillingRemovesThatFile)
     const auto fill = [&](const std::shared_ptr<media::EditableMovie>& m) {
         m->AppendMovieSegment(*source, 0, 0.5);
         if (!run.Yield())
-            return std::string();
-        return std::string("SUCCESS");
+            return RunResult::Stopped();
+        return RunResult::Done();
     };
-    EXPECT_EQ(run.Piece(Out("1.mp4"), exporter, "", fill), "");
+    EXPECT_TRUE(run.Piece(Out("1.mp4"), exporter, fill).IsStopped());
     EXPECT_TRUE(run.Stopped());
     EXPECT_TRUE(testmovies::FolderNames(out).empty());
 }
@@ -201,7 +207,7 @@ TEST_F(ExportRunTest, AQuitWhileExportingRemovesThatFileQuietly)
     auto owner = ui::NewWindow<Owner>();
     ExportRun run(owner.get(), {});
     exporter.SetYield([&app] { app.Quit(); });
-    EXPECT_EQ(run.Piece(Out("1.mp4"), exporter, "", Half()), "");
+    EXPECT_TRUE(run.Piece(Out("1.mp4"), exporter, Half()).IsStopped());
     EXPECT_TRUE(run.Stopped());
     EXPECT_TRUE(testmovies::FolderNames(out).empty());
 }
@@ -210,7 +216,7 @@ TEST_F(ExportRunTest, WithoutAWindowThereIsNoSheet)
 {
     ExportRun run(nullptr, [](Progress&) { ADD_FAILURE() << "no sheet without a window"; });
     run.SetYield({});
-    EXPECT_EQ(run.Piece(Out("1.mp4"), exporter, "", Half()), "SUCCESS");
+    EXPECT_TRUE(run.Piece(Out("1.mp4"), exporter, Half()).IsDone());
     EXPECT_FALSE(run.Stopped());
     EXPECT_EQ(Globals::progressWin, nullptr);
     EXPECT_TRUE(fs::exists(Out("1.mp4")));

@@ -469,7 +469,7 @@ int Split(const std::vector<std::string>& args)
 
     ExportRun run(nullptr, {});
     run.SetYield({});
-    std::string result;
+    RunResult result = RunResult::Unknown();
     try {
         result = WriteSplit(run, exporter, *source, plan, folder, [&](size_t index, const ui::FolderItem& file) {
             // The segment as cut from the source; `probe` reads a file back.
@@ -482,12 +482,24 @@ int Split(const std::vector<std::string>& args)
             std::fflush(stdout);
         });
     } catch (const std::exception&) {
-        result = UnknownSplitErrorText();
+        result = RunResult::Unknown();
     }
-    // A failed export's message, then its cause on a line of its own.
-    if (result.rfind("Error saving movie: ", 0) == 0 && !exporter.LastFailure().Ok())
-        result += "\n" + exporter.LastFailure().Cause();
-    return result == "SUCCESS" ? 0 : fail(result);
+    switch (result.What()) {
+    case RunResult::Outcome::Done:
+        return 0;
+    case RunResult::Outcome::ExportFailed:
+        // The window's message, then the cause on a line of its own.
+        return fail("Error saving movie: " + std::to_string(result.Failure().Error()) + "\n" +
+                    result.Failure().Cause());
+    case RunResult::Outcome::CannotCreate:
+        return fail(CannotCreateSegmentText());
+    case RunResult::Outcome::Stopped:
+        return fail(media::ExportStepName(media::ExportStep::Stopped));
+    case RunResult::Outcome::CannotOpenClip:
+    case RunResult::Outcome::Unknown:
+        break;
+    }
+    return fail(UnknownSplitErrorText());
 }
 
 // Runs an exporting command with its exports counted as under way until
