@@ -2,6 +2,7 @@
 
 #include "core/Globals.h"
 #include "core/Progress.h"
+#include "core/RunExporter.h"
 #include "platform/media/source/EditableMovie.h"
 #include "platform/media/export/MovieExporter.h"
 #include "platform/ui/Application.h"
@@ -37,6 +38,8 @@ void ExportRun::OpenSheet()
     if (sheet_ || !owner_)
         return;
     sheet_ = ui::NewWindow<Progress>();
+    // The sheet of the current or last run, as the program has always
+    // named it; nothing reads it: the exporter gets the sheet from Piece.
     Globals::progressWin = sheet_;
     if (prepare_)
         prepare_(*sheet_);
@@ -67,7 +70,7 @@ bool ExportRun::Yield()
     return !stopped_;
 }
 
-RunResult ExportRun::Piece(const std::string& path, media::MovieExporter& exporter, const Fill& fill)
+RunResult ExportRun::Piece(const std::string& path, RunExporter& exporter, const Fill& fill)
 {
     if (Stopped())
         return RunResult::Stopped();
@@ -80,6 +83,12 @@ RunResult ExportRun::Piece(const std::string& path, media::MovieExporter& export
     if (!filled.IsDone())
         return Stopped() ? RunResult::Stopped() : filled;
     exporter.SetProgress(2);
+    // The sheet hears of this export only, whichever way it ends.
+    struct Reporting {
+        RunExporter& exporter;
+        ~Reporting() { exporter.ReportTo(nullptr); }
+    } reporting{exporter};
+    exporter.ReportTo(sheet_.get());
     if (!exporter.ExportToFile(*movie, path))
         return Stopped() ? RunResult::Stopped() : RunResult::ExportFailed(exporter.LastFailure());
     Yield();

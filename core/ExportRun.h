@@ -1,6 +1,8 @@
 // One run of exports under the progress sheet, shared by the split and the
 // fuse window: for each movie file of the run, create it, append its media,
-// export it over the file with progress on the sheet, and yield.
+// export it over the file with progress on the sheet, and yield. The run
+// owns its sheet and hands it down to the exporter as the progress of each
+// export (RunExporter); nothing else reaches the sheet.
 //
 //   ExportRun run(this, [](Progress& sheet) { sheet.splitBar->SetMaximum(100); });
 //   RunResult result = run.Piece(path, qExporter, [&](const std::shared_ptr<media::EditableMovie>& m) {
@@ -26,12 +28,12 @@
 
 namespace media {
 class EditableMovie;
-class MovieExporter;
 }
 namespace ui {
 class Window;
 }
 class Progress;
+class RunExporter;
 
 class ExportRun {
 public:
@@ -45,21 +47,21 @@ public:
     // the run, so a window that closes while the run yields is not freed
     // under the handler that runs it. Null runs without a sheet
     // and without checks (the command line). `prepare` sets the new sheet's
-    // bar and texts before it shows; the sheet is then Globals::progressWin.
+    // bar and texts before it shows.
     ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare);
     ~ExportRun();
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
     // One movie file at `path`: creates it, fills it, exports it through
-    // `exporter` with progress and yields. Done when the file is written;
+    // `exporter` with progress on the sheet and yields. Done when the file is written;
     // CannotCreate, the fill's failure or ExportFailed (with the exporter's
     // LastFailure) when it is not; Stopped when the run had already
     // stopped or stopped while the file was being filled or exported (a
     // quit stops the export under way). A file that is not written leaves
     // nothing at `path` that was not there before; a file that was there
     // stays as it was.
-    RunResult Piece(const std::string& path, media::MovieExporter& exporter, const Fill& fill);
+    RunResult Piece(const std::string& path, RunExporter& exporter, const Fill& fill);
 
     // One run with a window at a time in the program: while one yields,
     // a second Split or Fuse could start and share the sheet and the

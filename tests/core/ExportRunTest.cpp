@@ -3,6 +3,7 @@
 #include "core/ExportRun.h"
 #include "core/Globals.h"
 #include "core/Progress.h"
+#include "core/RunExporter.h"
 #include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/ExportComponent.h"
 #include "platform/media/export/ExportError.h"
@@ -34,7 +35,7 @@ public:
 
 // An exporter that asks the export to stop once it is under way, leaving
 // whatever a broken export leaves.
-class StoppingExporter : public media::MovieExporter {
+class StoppingExporter : public RunExporter {
 protected:
     bool ProgressUpdatePercent(double fraction) override { return fraction > 0; }
 };
@@ -80,7 +81,7 @@ protected:
     const std::string sourcePath = folder.File("source.mp4");
     const std::string out = folder.File("out");
     std::shared_ptr<media::Movie> source;
-    media::MovieExporter exporter;
+    RunExporter exporter;
     StoppingExporter stopping;
 };
 
@@ -125,6 +126,39 @@ TEST_F(ExportRunTest, TheSheetOpensWithTheFirstFileAndClosesWithTheRun)
     }
     EXPECT_FALSE(Globals::progressWin->IsOpen());
     EXPECT_FALSE(fs::exists(Out("3.mp4")));
+}
+
+// The run hands its own sheet down to the exporter for each export and
+// takes it back after; a run without a window hands none down.
+TEST_F(ExportRunTest, TheExporterReportsToTheRunsSheetDuringItsExportsOnly)
+{
+    class Recorder : public RunExporter {
+    public:
+        std::vector<RunProgress*> heard;
+        RunProgress* Now() const { return ReportingTo(); }
+
+    protected:
+        bool ProgressUpdatePercent(double) override
+        {
+            heard.push_back(ReportingTo());
+            return false;
+        }
+    } recorder;
+    const media::ExportComponent* mp4 = media::FindExportComponentByName("MPEG-4");
+    ASSERT_TRUE(mp4 && recorder.OpenExporter(mp4->subType, mp4->manufacturer));
+    auto owner = ui::NewWindow<Owner>();
+    for (const bool window : {true, false}) {
+        SCOPED_TRACE(window ? "with a window" : "without one");
+        recorder.heard.clear();
+        ExportRun run(window ? owner.get() : nullptr, {});
+        run.SetYield({});
+        EXPECT_TRUE(run.Piece(Out(window ? "1.mp4" : "2.mp4"), recorder, Half()).IsDone());
+        ASSERT_FALSE(recorder.heard.empty());
+        RunProgress* const sheet = window ? Globals::progressWin.get() : nullptr;
+        for (RunProgress* heard : recorder.heard)
+            EXPECT_EQ(heard, sheet);
+        EXPECT_EQ(recorder.Now(), nullptr);
+    }
 }
 
 TEST_F(ExportRunTest, AFileThatIsNotWrittenLeavesNothingBehind)
