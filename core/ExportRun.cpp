@@ -14,7 +14,7 @@ ExportRun::ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare)
     : hasOwner_(owner != nullptr), prepare_(std::move(prepare)), yield_([] { ui::YieldToEventLoop(); })
 {
     if (owner) {
-        owner_ = owner->weak_from_this().lock();
+        owner_ = owner->weak_from_this();
         if (!running_)
             running_ = this;
     }
@@ -26,16 +26,12 @@ ExportRun::~ExportRun()
         running_ = nullptr;
     if (sheet_)
         sheet_->Close();
-    // A window that closed during the run may have no other holder left;
-    // it goes with the closed windows, at the next turn of the event loop
-    // or when the program ends, not under the handler that made the run.
-    if (owner_ && !owner_->IsOpen())
-        ui::Window::ReleaseLater(std::move(owner_));
 }
 
 void ExportRun::OpenSheet()
 {
-    if (sheet_ || !owner_)
+    const std::shared_ptr<ui::Window> owner = owner_.lock();
+    if (sheet_ || !owner)
         return;
     sheet_ = ui::NewWindow<Progress>();
     // The sheet of the current or last run, as the program has always
@@ -43,7 +39,7 @@ void ExportRun::OpenSheet()
     Globals::progressWin = sheet_;
     if (prepare_)
         prepare_(*sheet_);
-    sheet_->ShowWithin(*owner_);
+    sheet_->ShowWithin(*owner);
 }
 
 bool ExportRun::RefuseWhileRunning()
@@ -59,7 +55,12 @@ bool ExportRun::Stopped() const
     if (stopped_)
         return true;
     const ui::Application* app = ui::Application::Instance();
-    return (app && app->Ended()) || (hasOwner_ && (!owner_ || !owner_->IsOpen()));
+    if (app && app->Ended())
+        return true;
+    if (!hasOwner_)
+        return false;
+    const std::shared_ptr<ui::Window> owner = owner_.lock();
+    return !owner || !owner->IsOpen();
 }
 
 bool ExportRun::Yield()

@@ -43,9 +43,9 @@ public:
     using Fill = std::function<RunResult(const std::shared_ptr<media::EditableMovie>&)>;
 
     // `owner` is the window that started the run: the sheet shows within
-    // it, and the run holds it until the next turn of the event loop after
-    // the run, so a window that closes while the run yields is not freed
-    // under the handler that runs it. Null runs without a sheet
+    // it, and the run stops once it closes. The run only watches it: a
+    // window that closes while the run yields stays until the handler that
+    // runs the run has returned (EventLoop.h). Null runs without a sheet
     // and without checks (the command line). `prepare` sets the new sheet's
     // bar and texts before it shows.
     ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare);
@@ -81,7 +81,7 @@ public:
 private:
     void OpenSheet();
 
-    std::shared_ptr<ui::Window> owner_;
+    std::weak_ptr<ui::Window> owner_;
     bool hasOwner_ = false;
     std::function<void(Progress&)> prepare_;
     std::function<void()> yield_;

@@ -195,14 +195,15 @@ TEST_F(ExportRunTest, AWindowClosedWhileTheRunYieldsEndsTheRunAfterThatFile)
         Owner* raw = owner.get();
         owner.reset();
         // The window closes during the yield after the first file, and the
-        // framework lets go of it.
+        // framework is asked to let go of it while the yield hands over.
         run.SetYield([raw] {
+            ui::HandOver handOver;
             raw->Close();
             ui::Window::ReleaseClosedWindows();
         });
         EXPECT_TRUE(run.Piece(Out("1.mp4"), exporter, Half()).IsDone());
         EXPECT_TRUE(run.Stopped());
-        EXPECT_FALSE(watch.expired()); // the run still holds it
+        EXPECT_FALSE(watch.expired()); // kept while the handler runs
         EXPECT_TRUE(run.Piece(Out("2.mp4"), exporter, Half()).IsStopped());
         EXPECT_FALSE(Globals::progressWin->IsOpen()); // closed with its window
     }
