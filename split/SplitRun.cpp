@@ -86,9 +86,6 @@ bool IsPictureOf(const std::string& name, const std::string& planned, const std:
     return true;
 }
 
-namespace {
-
-// The numbered pictures of the planned file name in the folder, by name.
 std::vector<ui::FolderItem> PicturesOf(const ui::FolderItem& folder, const std::string& planned,
                                        const std::string& extension)
 {
@@ -105,6 +102,8 @@ std::vector<ui::FolderItem> PicturesOf(const ui::FolderItem& folder, const std::
         pictures.push_back(folder.Child(name));
     return pictures;
 }
+
+namespace {
 
 // A segment's pictures of an earlier split, moved into a hidden folder
 // beside them while the new ones are written: removed with that folder by

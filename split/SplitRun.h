@@ -48,6 +48,10 @@ SplitOutput OutputOf(const media::MovieExporter& exporter);
 // `planned`: its stem, "_", five digits or more, "." and the extension.
 bool IsPictureOf(const std::string& name, const std::string& planned, const std::string& extension);
 
+// The numbered pictures of the planned file name in the folder, by name.
+std::vector<ui::FolderItem> PicturesOf(const ui::FolderItem& folder, const std::string& planned,
+                                       const std::string& extension);
+
 // The files in the folder that writing the plan would replace: movie files
 // of the planned names, or every numbered picture of theirs.
 std::vector<ui::FolderItem> ExistingFiles(const SplitPlan& plan, const ui::FolderItem& folder,
