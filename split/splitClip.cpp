@@ -86,12 +86,50 @@ std::function<void(ui::StaticText&)> Label(const char* text, ui::TextAlign align
     };
 }
 
+// A label that wraps over several lines.
+std::function<void(ui::StaticText&)> Wrapped(const char* text)
+{
+    return [text](ui::StaticText& t) {
+        t.SetText(text);
+        t.SetMultiline(true);
+    };
+}
+
+// Blue and underlined, like a link.
+std::function<void(ui::StaticText&)> Link(const char* text)
+{
+    return [text](ui::StaticText& t) {
+        t.SetText(text);
+        t.SetTextColor(ui::Color::FromHex(0x0000FF));
+        t.SetUnderline(true);
+    };
+}
+
 std::function<void(ui::PushButton&)> Button(const char* caption, int textSize = 0)
 {
     return [caption, textSize](ui::PushButton& b) {
         b.SetCaption(caption);
         if (textSize)
             b.SetTextSize(textSize);
+    };
+}
+
+// The window's default button.
+std::function<void(ui::PushButton&)> DefaultCaption(const char* caption)
+{
+    return [caption](ui::PushButton& b) {
+        b.SetCaption(caption);
+        b.SetDefault(true);
+        b.SetTextSize(12);
+    };
+}
+
+// One of the six joined transport buttons.
+std::function<void(ui::BevelButton&)> Bevel(const char* caption)
+{
+    return [caption](ui::BevelButton& b) {
+        b.SetCaption(caption);
+        b.SetTextSize(12);
     };
 }
 
@@ -103,6 +141,11 @@ std::function<void(ui::CheckBox&)> Box(const char* caption, bool on = false)
     };
 }
 
+std::function<void(ui::GroupBox&)> Caption(const char* caption)
+{
+    return [caption](ui::GroupBox& b) { b.SetCaption(caption); };
+}
+
 std::function<void(ui::PopupMenu&)> Rows(std::vector<std::string> rows, int selected)
 {
     return [rows = std::move(rows), selected](ui::PopupMenu& p) {
@@ -110,6 +153,83 @@ std::function<void(ui::PopupMenu&)> Rows(std::vector<std::string> rows, int sele
             p.AddRow(r);
         p.SetListIndex(selected);
     };
+}
+
+// A digits field holding `text`.
+std::function<void(SelectAllNumbers&)> Digits(const char* text)
+{
+    return [text](SelectAllNumbers& f) {
+        f.SetText(text);
+        f.SetTextSize(12);
+    };
+}
+
+template <class T> void TextSize12(T& control)
+{
+    control.SetTextSize(12);
+}
+
+void PreviewPlayer(SmartPlayer& p)
+{
+    p.SetController(false);
+    // The player is laid out 16 pixels taller than the picture, for a
+    // controller it does not show; the timeline covers part of that
+    // strip, so the picture keeps to the place above it.
+    p.SetControllerRoom(true);
+    p.SetBorder(true);
+    p.SetSpeaker(false);
+    p.SetStepButtons(false);
+}
+
+// The hint on the player until a movie is loaded.
+void DropHint(ui::StaticText& t)
+{
+    t.SetText("Drag and drop a movie here that you want to split");
+    t.SetTextColor(ui::Color::FromHex(0xFFFFFF));
+    t.SetTextSize(14);
+    t.SetAlignment(ui::TextAlign::Center);
+    t.SetMultiline(true);
+}
+
+void ErasedFirst(TimelineCanvas& c)
+{
+    c.SetEraseBackground(true);
+}
+
+void TwoPages(ui::TabPanel& t)
+{
+    t.AddPage("Settings");
+    t.AddPage("Clip List");
+    t.SetValue(kSettingsPage);
+}
+
+void ClipColumns(ClipListBox& l)
+{
+    l.SetColumnCount(3);
+    l.SetHasHeading(true);
+    l.SetHeading(0, "Start");
+    l.SetHeading(1, "End");
+    l.SetHeading(2, "Length");
+    l.SetMultipleSelection(true);
+}
+
+// The popup's one design row, until its Open event fills in the formats.
+void DesignFormatRow(FormatPopup& p)
+{
+    p.AddRow("QuickTime Movie");
+    p.SetListIndex(0);
+}
+
+// Where a control lies: in the preview area's group box, in the movie
+// properties box, or on a page of the tab panel.
+ui::Design InPreview(const char* name, int left, int top, int width, int height)
+{
+    return ui::Design(name, left, top, width, height).In("GroupBox3");
+}
+
+ui::Design InProperties(const char* name, int left, int top, int width, int height)
+{
+    return ui::Design(name, left, top, width, height).In("GroupBox2");
 }
 
 ui::Design OnSettings(const char* name, int left, int top, int width, int height)
@@ -129,7 +249,7 @@ bool IsKey(const std::string& key, char upper)
 
 } // namespace
 
-splitClip::splitClip() : ui::Window("splitClip")
+bool splitClip::SetUpWindow()
 {
     SetMenuBar(MenuBar1::Instance());
     SetTitle("Split");
@@ -170,137 +290,91 @@ splitClip::splitClip() : ui::Window("splitClip")
     Bind("splitButton_Action", &splitClip::splitButton_Action);
     Bind("browseButton_Action", &splitClip::browseButton_Action);
     BindSettingsPage();
+    return true;
+}
 
-    // Controls, in creation order. The preview area first.
-    Add<ui::GroupBox>(ui::Design("GroupBox3", 20, 14, 340, 323));
-    Add<ui::StaticText>(ui::Design("posText", 265, 304, 85, 20).In("GroupBox3"),
-                        Label("00:00:00:00", ui::TextAlign::Right));
-    auto bevel = [](const char* caption) {
-        return [caption](ui::BevelButton& b) {
-            b.SetCaption(caption);
-            b.SetTextSize(12);
-        };
-    };
-    Add<ui::BevelButton>(ui::Design("stopButton", 79, 303, 38, 22).In("GroupBox3"), bevel("Stop"));
-    Add<ui::BevelButton>(ui::Design("playButton", 116, 303, 38, 22).In("GroupBox3"), bevel("Play"));
-    Add<SmartPlayer>(ui::Design("previewMovie", 30, 24, 320, 240).In("GroupBox3"), [](SmartPlayer& p) {
-        p.SetController(false);
-        // The player is laid out 16 pixels taller than the picture, for a
-        // controller it does not show; the timeline covers part of that
-        // strip, so the picture keeps to the place above it.
-        p.SetControllerRoom(true);
-        p.SetBorder(true);
-        p.SetSpeaker(false);
-        p.SetStepButtons(false);
-    });
-    Add<ui::StaticText>(ui::Design("dropText", 100, 117, 180, 45).In("previewMovie"), [](ui::StaticText& t) {
-        t.SetText("Drag and drop a movie here that you want to split");
-        t.SetTextColor(ui::Color::FromHex(0xFFFFFF));
-        t.SetTextSize(14);
-        t.SetAlignment(ui::TextAlign::Center);
-        t.SetMultiline(true);
-    });
-    Add<TimelineCanvas>(ui::Design("timeline", 24, 271, 332, 20).In("GroupBox3"),
-                        [](TimelineCanvas& c) { c.SetEraseBackground(true); });
-    Add<ui::BevelButton>(ui::Design("revButton", 59, 303, 21, 22).In("GroupBox3"), bevel("<"));
-    Add<ui::BevelButton>(ui::Design("revToFront", 30, 303, 30, 22).In("GroupBox3"), bevel("|<"));
-    Add<ui::BevelButton>(ui::Design("fwdToEnd", 173, 303, 30, 22).In("GroupBox3"), bevel(">|"));
-    Add<ui::BevelButton>(ui::Design("fwdButton", 153, 303, 21, 22).In("GroupBox3"), bevel(">"));
-
-    // The tab panel and its pages.
-    Add<ui::TabPanel>(ui::Design("TabPanel1", 372, 14, 408, 515).StretchHeight(), [](ui::TabPanel& t) {
-        t.AddPage("Settings");
-        t.AddPage("Clip List");
-        t.SetValue(kSettingsPage);
-    });
-    Add<ui::StaticText>(OnSettings("StaticText1", 381, 51, 116, 20), Label("Segment Settings"));
-    Add<ui::RadioButton>(OnSettings("RadioButton1", 390, 76, 107, 20), Box("Split clip into", true));
-    auto numberField = [](const char* text) {
-        return [text](SelectAllNumbers& f) {
-            f.SetText(text);
-            f.SetTextSize(12);
-        };
-    };
-    Add<SelectAllNumbers>(OnSettings("segmentTime", 502, 75, 41, 22), numberField("1"));
-    Add<ui::StaticText>(OnSettings("StaticText2", 667, 76, 69, 20), Label("segments"));
-    Add<ui::PopupMenu>(OnSettings("unitPop", 568, 75, 93, 22), Rows({"frame", "second", "minute", "hour"}, 1));
-    Add<ui::RadioButton>(OnSettings("RadioButton2", 390, 109, 107, 20), Box("Split clip into"));
-    Add<SelectAllNumbers>(OnSettings("segmentNumber", 502, 108, 41, 22), numberField("5"));
-    Add<ui::StaticText>(OnSettings("StaticText3", 568, 109, 103, 20), Label("equal segments"));
-    Add<ui::StaticText>(OnSettings("StaticText4", 381, 209, 100, 20), Label("Split Settings"));
-    Add<ui::Separator>(OnSettings("Separator2", 473, 219, 278, 4));
-    Add<ui::StaticText>(OnSettings("StaticText5", 381, 336, 83, 20), Label("Save Settings"));
-    Add<ui::Separator>(OnSettings("Separator3", 474, 346, 277, 4));
-    Add<ui::StaticText>(OnSettings("StaticText6", 390, 396, 74, 20), Label("Root name:"));
-    Add<ui::EditField>(OnSettings("RootName", 473, 395, 263, 22), [](ui::EditField& f) { f.SetTextSize(12); });
-    Add<ui::StaticText>(OnSettings("StaticText7", 390, 428, 153, 20), Label("Separate numbers with:"));
-    Add<ui::PopupMenu>(OnSettings("separatorPop", 551, 427, 110, 20),
-                       Rows({"Nothing", "Space", "Underscore", "Dash"}, 0));
-    Add<ui::StaticText>(OnSettings("rootPrev", 390, 462, 361, 20), [](ui::StaticText& t) {
-        t.SetText("Preview:");
-        t.SetMultiline(true);
-    });
-    Add<ui::RadioButton>(OnSettings("RadioButton3", 390, 142, 235, 20), Box("Split clip according to clip list"));
-    Add<ui::PushButton>(OnClipList("SetStartButton", 571, 54, 46, 20), Button("Set"));
-    Add<ui::PushButton>(OnClipList("SetEndButton", 571, 86, 46, 20), Button("Set"));
-    Add<ui::StaticText>(OnClipList("StaticText8", 385, 54, 78, 20), Label("Start point:", ui::TextAlign::Right));
-    Add<ui::StaticText>(OnClipList("StaticText9", 385, 86, 78, 20), Label("End point:", ui::TextAlign::Right));
-    Add<ui::PushButton>(OnClipList("SetClipButton", 629, 86, 80, 20), Button("Set Clip"));
-    Add<ui::StaticText>(OnClipList("startText", 475, 54, 84, 20), Label("00:00:00:00"));
-    Add<ui::StaticText>(OnClipList("endText", 475, 86, 84, 20), Label("00:00:00:00"));
-    Add<ui::PushButton>(OnClipList("PushButton5", 629, 54, 80, 20), Button("Swap"));
-    Add<ClipListBox>(OnClipList("clips", 384, 118, 384, 362).StretchHeight(), [](ClipListBox& l) {
-        l.SetColumnCount(3);
-        l.SetHasHeading(true);
-        l.SetHeading(0, "Start");
-        l.SetHeading(1, "End");
-        l.SetHeading(2, "Length");
-        l.SetMultipleSelection(true);
-    });
-    Add<ui::PushButton>(OnClipList("RemoveClip", 688, 492, 80, 20).FollowBottom().Disabled(), Button("Remove"));
-    Add<ui::PushButton>(OnClipList("SaveClipList", 385, 492, 121, 20).FollowBottom().Disabled(),
-                        Button("Save Clip List..."));
-    Add<FormatPopup>(OnSettings("FormatPop", 447, 364, 193, 20), [](FormatPopup& p) {
-        p.AddRow("QuickTime Movie");
-        p.SetListIndex(0);
-    });
-    Add<ui::StaticText>(OnSettings("StaticText10", 390, 364, 52, 20), Label("Format:"));
-    Add<ui::PushButton>(OnSettings("ExportSettings", 652, 364, 84, 20).Disabled(), Button("Settings..."));
-    Add<ui::CheckBox>(OnSettings("splitStartPoint", 390, 237, 135, 20), Box("Start splitting at:"));
-    Add<ui::StaticText>(OnSettings("startSplitText", 525, 237, 84, 20), Label("00:00:00:00"));
-    Add<ui::PushButton>(OnSettings("setSplitStart", 615, 235, 46, 20), Button("Set"));
-    Add<ui::CheckBox>(OnSettings("splitEndPoint", 390, 267, 132, 20), Box("Stop splitting at:"));
-    Add<ui::StaticText>(OnSettings("endSplitText", 525, 267, 84, 20), Label("00:00:00:00"));
-    Add<ui::PushButton>(OnSettings("setSplitEnd", 615, 266, 46, 20), Button("Set"));
-    Add<ui::StaticText>(OnSettings("StaticText11", 534, 297, 100, 20), [](ui::StaticText& t) {
-        t.SetText("What is this?");
-        t.SetTextColor(ui::Color::FromHex(0x0000FF));
-        t.SetUnderline(true);
-    });
-    Add<ui::CheckBox>(OnSettings("splitAtKey", 390, 297, 135, 20), Box("Split at keyframes"));
-    Add<ui::StaticText>(OnSettings("segmentLength", 411, 174, 340, 20), Label("Length: 00:00:00.00"));
-    Add<ui::Separator>(OnSettings("Separator1", 502, 61, 249, 4));
-    Add<ui::CheckBox>(OnSettings("openInFuser", 390, 494, 235, 20), Box("Open saved clips in Fuse window"));
-    Add<ui::UpDownArrows>(OnSettings("segmentUpDown", 549, 108, 13, 23));
-    Add<ui::UpDownArrows>(OnSettings("timeUpDown", 549, 75, 13, 23));
-
-    // The bottom row and the movie's properties.
-    Add<ui::PushButton>(ui::Design("splitButton", 690, 541, 90, 20).FollowBottom(), [](ui::PushButton& b) {
-        b.SetCaption("Split");
-        b.SetDefault(true);
-        b.SetTextSize(12);
-    });
-    Add<ui::GroupBox>(ui::Design("GroupBox2", 20, 381, 340, 148),
-                      [](ui::GroupBox& b) { b.SetCaption("Movie Properties"); });
-    Add<ui::StaticText>(ui::Design("movieName", 30, 405, 320, 34).In("GroupBox2"), [](ui::StaticText& t) {
-        t.SetText("Name:");
-        t.SetMultiline(true);
-    });
-    Add<ui::StaticText>(ui::Design("movieLength", 30, 473, 240, 20).In("GroupBox2"), Label("Length:"));
-    Add<ui::StaticText>(ui::Design("movieSize", 30, 503, 240, 20).In("GroupBox2"), Label("Size:"));
-    Add<ui::StaticText>(ui::Design("movieDimensions", 30, 443, 240, 20).In("GroupBox2"), Label("Dimensions: "));
-    Add<ui::PushButton>(ui::Design("browseButton", 260, 349, 100, 20), Button("Browse...", 12));
-
+// The controls, one a line in the order they are created: the member, the
+// class, the design (name, left, top, width, height, where it lies) and the
+// class's own design values.
+splitClip::splitClip()
+    : ui::Window("splitClip"),
+      windowSetUp_(SetUpWindow()),
+      GroupBox3(Add<ui::GroupBox>(ui::Design("GroupBox3", 20, 14, 340, 323))),
+      posText(Add<ui::StaticText>(InPreview("posText", 265, 304, 85, 20),
+                                  Label("00:00:00:00", ui::TextAlign::Right))),
+      stopButton(Add<ui::BevelButton>(InPreview("stopButton", 79, 303, 38, 22), Bevel("Stop"))),
+      playButton(Add<ui::BevelButton>(InPreview("playButton", 116, 303, 38, 22), Bevel("Play"))),
+      previewMovie(Add<SmartPlayer>(InPreview("previewMovie", 30, 24, 320, 240), PreviewPlayer)),
+      dropText(Add<ui::StaticText>(ui::Design("dropText", 100, 117, 180, 45).In("previewMovie"), DropHint)),
+      timeline(Add<TimelineCanvas>(InPreview("timeline", 24, 271, 332, 20), ErasedFirst)),
+      revButton(Add<ui::BevelButton>(InPreview("revButton", 59, 303, 21, 22), Bevel("<"))),
+      revToFront(Add<ui::BevelButton>(InPreview("revToFront", 30, 303, 30, 22), Bevel("|<"))),
+      fwdToEnd(Add<ui::BevelButton>(InPreview("fwdToEnd", 173, 303, 30, 22), Bevel(">|"))),
+      fwdButton(Add<ui::BevelButton>(InPreview("fwdButton", 153, 303, 21, 22), Bevel(">"))),
+      TabPanel1(Add<ui::TabPanel>(ui::Design("TabPanel1", 372, 14, 408, 515).StretchHeight(), TwoPages)),
+      StaticText1(Add<ui::StaticText>(OnSettings("StaticText1", 381, 51, 116, 20), Label("Segment Settings"))),
+      RadioButton1(Add<ui::RadioButton>(OnSettings("RadioButton1", 390, 76, 107, 20), Box("Split clip into", true))),
+      segmentTime(Add<SelectAllNumbers>(OnSettings("segmentTime", 502, 75, 41, 22), Digits("1"))),
+      StaticText2(Add<ui::StaticText>(OnSettings("StaticText2", 667, 76, 69, 20), Label("segments"))),
+      unitPop(Add<ui::PopupMenu>(OnSettings("unitPop", 568, 75, 93, 22),
+                                 Rows({"frame", "second", "minute", "hour"}, 1))),
+      RadioButton2(Add<ui::RadioButton>(OnSettings("RadioButton2", 390, 109, 107, 20), Box("Split clip into"))),
+      segmentNumber(Add<SelectAllNumbers>(OnSettings("segmentNumber", 502, 108, 41, 22), Digits("5"))),
+      StaticText3(Add<ui::StaticText>(OnSettings("StaticText3", 568, 109, 103, 20), Label("equal segments"))),
+      StaticText4(Add<ui::StaticText>(OnSettings("StaticText4", 381, 209, 100, 20), Label("Split Settings"))),
+      Separator2(Add<ui::Separator>(OnSettings("Separator2", 473, 219, 278, 4))),
+      StaticText5(Add<ui::StaticText>(OnSettings("StaticText5", 381, 336, 83, 20), Label("Save Settings"))),
+      Separator3(Add<ui::Separator>(OnSettings("Separator3", 474, 346, 277, 4))),
+      StaticText6(Add<ui::StaticText>(OnSettings("StaticText6", 390, 396, 74, 20), Label("Root name:"))),
+      RootName(Add<ui::EditField>(OnSettings("RootName", 473, 395, 263, 22), TextSize12<ui::EditField>)),
+      StaticText7(Add<ui::StaticText>(OnSettings("StaticText7", 390, 428, 153, 20), Label("Separate numbers with:"))),
+      separatorPop(Add<ui::PopupMenu>(OnSettings("separatorPop", 551, 427, 110, 20),
+                                      Rows({"Nothing", "Space", "Underscore", "Dash"}, 0))),
+      rootPrev(Add<ui::StaticText>(OnSettings("rootPrev", 390, 462, 361, 20), Wrapped("Preview:"))),
+      RadioButton3(Add<ui::RadioButton>(OnSettings("RadioButton3", 390, 142, 235, 20),
+                                        Box("Split clip according to clip list"))),
+      SetStartButton(Add<ui::PushButton>(OnClipList("SetStartButton", 571, 54, 46, 20), Button("Set"))),
+      SetEndButton(Add<ui::PushButton>(OnClipList("SetEndButton", 571, 86, 46, 20), Button("Set"))),
+      StaticText8(Add<ui::StaticText>(OnClipList("StaticText8", 385, 54, 78, 20),
+                                      Label("Start point:", ui::TextAlign::Right))),
+      StaticText9(Add<ui::StaticText>(OnClipList("StaticText9", 385, 86, 78, 20),
+                                      Label("End point:", ui::TextAlign::Right))),
+      SetClipButton(Add<ui::PushButton>(OnClipList("SetClipButton", 629, 86, 80, 20), Button("Set Clip"))),
+      startText(Add<ui::StaticText>(OnClipList("startText", 475, 54, 84, 20), Label("00:00:00:00"))),
+      endText(Add<ui::StaticText>(OnClipList("endText", 475, 86, 84, 20), Label("00:00:00:00"))),
+      PushButton5(Add<ui::PushButton>(OnClipList("PushButton5", 629, 54, 80, 20), Button("Swap"))),
+      clips(Add<ClipListBox>(OnClipList("clips", 384, 118, 384, 362).StretchHeight(), ClipColumns)),
+      RemoveClip(Add<ui::PushButton>(OnClipList("RemoveClip", 688, 492, 80, 20).FollowBottom().Disabled(),
+                                     Button("Remove"))),
+      SaveClipList(Add<ui::PushButton>(OnClipList("SaveClipList", 385, 492, 121, 20).FollowBottom().Disabled(),
+                                       Button("Save Clip List..."))),
+      FormatPop(Add<FormatPopup>(OnSettings("FormatPop", 447, 364, 193, 20), DesignFormatRow)),
+      StaticText10(Add<ui::StaticText>(OnSettings("StaticText10", 390, 364, 52, 20), Label("Format:"))),
+      ExportSettings(Add<ui::PushButton>(OnSettings("ExportSettings", 652, 364, 84, 20).Disabled(),
+                                         Button("Settings..."))),
+      splitStartPoint(Add<ui::CheckBox>(OnSettings("splitStartPoint", 390, 237, 135, 20), Box("Start splitting at:"))),
+      startSplitText(Add<ui::StaticText>(OnSettings("startSplitText", 525, 237, 84, 20), Label("00:00:00:00"))),
+      setSplitStart(Add<ui::PushButton>(OnSettings("setSplitStart", 615, 235, 46, 20), Button("Set"))),
+      splitEndPoint(Add<ui::CheckBox>(OnSettings("splitEndPoint", 390, 267, 132, 20), Box("Stop splitting at:"))),
+      endSplitText(Add<ui::StaticText>(OnSettings("endSplitText", 525, 267, 84, 20), Label("00:00:00:00"))),
+      setSplitEnd(Add<ui::PushButton>(OnSettings("setSplitEnd", 615, 266, 46, 20), Button("Set"))),
+      StaticText11(Add<ui::StaticText>(OnSettings("StaticText11", 534, 297, 100, 20), Link("What is this?"))),
+      splitAtKey(Add<ui::CheckBox>(OnSettings("splitAtKey", 390, 297, 135, 20), Box("Split at keyframes"))),
+      segmentLength(Add<ui::StaticText>(OnSettings("segmentLength", 411, 174, 340, 20), Label("Length: 00:00:00.00"))),
+      Separator1(Add<ui::Separator>(OnSettings("Separator1", 502, 61, 249, 4))),
+      openInFuser(Add<ui::CheckBox>(OnSettings("openInFuser", 390, 494, 235, 20),
+                                    Box("Open saved clips in Fuse window"))),
+      segmentUpDown(Add<ui::UpDownArrows>(OnSettings("segmentUpDown", 549, 108, 13, 23))),
+      timeUpDown(Add<ui::UpDownArrows>(OnSettings("timeUpDown", 549, 75, 13, 23))),
+      splitButton(Add<ui::PushButton>(ui::Design("splitButton", 690, 541, 90, 20).FollowBottom(),
+                                      DefaultCaption("Split"))),
+      GroupBox2(Add<ui::GroupBox>(ui::Design("GroupBox2", 20, 381, 340, 148), Caption("Movie Properties"))),
+      movieName(Add<ui::StaticText>(InProperties("movieName", 30, 405, 320, 34), Wrapped("Name:"))),
+      movieLength(Add<ui::StaticText>(InProperties("movieLength", 30, 473, 240, 20), Label("Length:"))),
+      movieSize(Add<ui::StaticText>(InProperties("movieSize", 30, 503, 240, 20), Label("Size:"))),
+      movieDimensions(Add<ui::StaticText>(InProperties("movieDimensions", 30, 443, 240, 20), Label("Dimensions: "))),
+      browseButton(Add<ui::PushButton>(ui::Design("browseButton", 260, 349, 100, 20), Button("Browse...", 12)))
+{
     qExporter.SetProgress(2);
 
     AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
@@ -466,7 +540,6 @@ void splitClip::updateLengthPreview()
     if (!curMovie)
         fps = kDefaultFps;
 
-    auto& splitButton = Find<ui::PushButton>("splitButton");
     auto& lengthLine = Find<ui::StaticText>("segmentLength");
     auto& line = Find<TimelineCanvas>("timeline");
     const bool byLength = Find<ui::RadioButton>("RadioButton1").Value();
