@@ -414,20 +414,19 @@ bool splitClip::_FileClose_Action()
 bool splitClip::Event_KeyDown(const std::string& key)
 {
     if (key == " ") {
-        auto& player = Find<SmartPlayer>("previewMovie");
-        if (player.isPlaying)
-            player.Stop();
+        if (previewMovie.isPlaying)
+            previewMovie.Stop();
         else
-            player.Play();
+            previewMovie.Play();
         return true;
     }
     if (IsKey(key, 'I')) {
-        Find<ui::PushButton>("SetStartButton").Push();
+        SetStartButton.Push();
         return true;
     }
     if (IsKey(key, 'O')) {
-        Find<ui::PushButton>("SetEndButton").Push();
-        Find<ui::PushButton>("SetClipButton").Push();
+        SetEndButton.Push();
+        SetClipButton.Push();
         return true;
     }
     return false;
@@ -446,7 +445,7 @@ bool splitClip::Event_KeyPreview(ui::Control& target, const std::string& key)
 
 void splitClip::GroupBox3_Open()
 {
-    Find<ui::GroupBox>("GroupBox3").AcceptFileDrop(FileTypes::SpecialAny().Name);
+    GroupBox3.AcceptFileDrop(FileTypes::SpecialAny().Name);
 }
 
 void splitClip::GroupBox3_DropObject(ui::DragItem& item, int)
@@ -463,9 +462,8 @@ void splitClip::browseButton_Action()
 
 void splitClip::loadMovie(const ui::FolderItem& f)
 {
-    auto& player = Find<SmartPlayer>("previewMovie");
-    if (player.isPlaying)
-        player.Stop();
+    if (previewMovie.isPlaying)
+        previewMovie.Stop();
 
     // A file that is no movie leaves the movie that was open, with
     // everything the window shows of it.
@@ -476,46 +474,44 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     }
     curMovie = std::move(movie);
 
-    Find<ui::StaticText>("dropText").SetVisible(false);
+    dropText.SetVisible(false);
     fps = Globals::calcFPS(*curMovie);
     sizePlayerControls(curMovie->MovieWidth(), curMovie->MovieHeight());
 
     const double duration = curMovie->Duration();
     startSplitAt = 0;
     endSplitAt = duration;
-    Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
-    Find<ui::StaticText>("endSplitText").SetText(TimeCode(endSplitAt));
+    startSplitText.SetText(TimeCode(startSplitAt));
+    endSplitText.SetText(TimeCode(endSplitAt));
 
-    auto& line = Find<TimelineCanvas>("timeline");
-    line.SetDuration(duration);
-    line.SetStart(startSplitAt);
-    line.SetEnd(endSplitAt);
-    line.SetPosition(0, false);
+    timeline.SetDuration(duration);
+    timeline.SetStart(startSplitAt);
+    timeline.SetEnd(endSplitAt);
+    timeline.SetPosition(0, false);
 
-    player.SetMovie(curMovie);
+    previewMovie.SetMovie(curMovie);
 
-    Find<ui::StaticText>("movieName").SetText("Name: " + f.Name());
-    Find<ui::StaticText>("movieDimensions")
-        .SetText("Dimensions: " + ui::Str(curMovie->MovieWidth()) + " x " + ui::Str(curMovie->MovieHeight()));
-    Find<ui::StaticText>("movieLength").SetText("Length: " + TimeCode(duration));
-    Find<ui::StaticText>("movieSize").SetText("Size: " + Globals::calcSize(f.Length()));
+    movieName.SetText("Name: " + f.Name());
+    movieDimensions.SetText("Dimensions: " + ui::Str(curMovie->MovieWidth()) + " x " +
+                            ui::Str(curMovie->MovieHeight()));
+    movieLength.SetText("Length: " + TimeCode(duration));
+    movieSize.SetText("Size: " + Globals::calcSize(f.Length()));
 
-    Find<ui::EditField>("RootName").SetText(RootNameOf(f.Name()));
-    if (!Find<ui::RadioButton>("RadioButton1").Value() && !Find<ui::RadioButton>("RadioButton2").Value())
-        Find<ui::StaticText>("segmentLength").SetText("Length: Various (0 clips)");
-    Find<ClipListBox>("clips").Reset();
-    Find<ui::PushButton>("ExportSettings").SetEnabled(true);
+    RootName.SetText(RootNameOf(f.Name()));
+    if (!RadioButton1.Value() && !RadioButton2.Value())
+        segmentLength.SetText("Length: Various (0 clips)");
+    clips.Reset();
+    ExportSettings.SetEnabled(true);
     // Choosing the row again opens the exporter for it now that a movie is
     // there (the popup's Change).
-    auto& format = Find<FormatPopup>("FormatPop");
-    format.SetListIndex(format.ListIndex());
+    FormatPop.SetListIndex(FormatPop.ListIndex());
     updateLengthPreview();
 }
 
 double splitClip::calcDuration()
 {
-    const double s = Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0;
-    const double e = Find<ui::CheckBox>("splitEndPoint").Value() ? endSplitAt : curMovie->Duration();
+    const double s = splitStartPoint.Value() ? startSplitAt : 0;
+    const double e = splitEndPoint.Value() ? endSplitAt : curMovie->Duration();
     if (e - s < 0)
         return curMovie->Duration();
     return e - s;
