@@ -536,10 +536,8 @@ void splitClip::updateLengthPreview()
     if (!curMovie)
         fps = kDefaultFps;
 
-    auto& lengthLine = Find<ui::StaticText>("segmentLength");
-    auto& line = Find<TimelineCanvas>("timeline");
-    const bool byLength = Find<ui::RadioButton>("RadioButton1").Value();
-    const bool bySegments = Find<ui::RadioButton>("RadioButton2").Value();
+    const bool byLength = RadioButton1.Value();
+    const bool bySegments = RadioButton2.Value();
 
     // What Split would write for the settings now: the count of files, the
     // cuts the timeline can show, the time they cover; counted by the
@@ -565,11 +563,11 @@ void splitClip::updateLengthPreview()
     };
 
     if (byLength) {
-        const int n = ui::ToInt32(ui::Val(Find<SelectAllNumbers>("segmentTime").Text()));
+        const int n = ui::ToInt32(ui::Val(segmentTime.Text()));
         if (n < 1) {
             splitButton.SetEnabled(false);
         } else {
-            const int row = Find<ui::PopupMenu>("unitPop").ListIndex();
+            const int row = unitPop.ListIndex();
             const auto unit = row >= 1 && row <= 3 ? LengthUnit(row) : LengthUnit::Frame;
             double length = n * SecondsPerUnit(unit, fps);
             if (curMovie) {
@@ -579,17 +577,18 @@ void splitClip::updateLengthPreview()
                 const Preview p = preview();
                 splitButton.SetEnabled(p.outline.files > 0);
                 if (p.outline.error.empty())
-                    lengthLine.SetText("Length: " + TimeCode(length) + " (" + ui::Str(p.outline.files) + " segments)");
+                    segmentLength.SetText("Length: " + TimeCode(length) + " (" + ui::Str(p.outline.files) +
+                                          " segments)");
                 else
-                    lengthLine.SetText(NothingLine(p.outline.error));
-                line.SetSplitsAt(p.cuts);
+                    segmentLength.SetText(NothingLine(p.outline.error));
+                timeline.SetSplitsAt(p.cuts);
             } else {
                 splitButton.SetEnabled(true);
-                lengthLine.SetText("Length: " + TimeCode(length));
+                segmentLength.SetText("Length: " + TimeCode(length));
             }
         }
     } else if (bySegments) {
-        const int n = ui::ToInt32(ui::Val(Find<SelectAllNumbers>("segmentNumber").Text()));
+        const int n = ui::ToInt32(ui::Val(segmentNumber.Text()));
         if (n < 1) {
             splitButton.SetEnabled(false);
         } else if (curMovie) {
@@ -597,53 +596,46 @@ void splitClip::updateLengthPreview()
             const std::int32_t files = p.outline.files;
             splitButton.SetEnabled(files > 0);
             if (!p.outline.error.empty())
-                lengthLine.SetText(NothingLine(p.outline.error));
+                segmentLength.SetText(NothingLine(p.outline.error));
             else if (files == n)
-                lengthLine.SetText("Length: " + TimeCode(calcDuration() / n));
+                segmentLength.SetText("Length: " + TimeCode(calcDuration() / n));
             else
                 // Fewer files than asked for (no more than the frames, key
                 // frames that leave segments empty): the count says so.
-                lengthLine.SetText("Length: " + TimeCode(p.covered / files) + " (" + ui::Str(files) + " segments)");
-            line.SetSplitsAt(p.cuts);
+                segmentLength.SetText("Length: " + TimeCode(p.covered / files) + " (" + ui::Str(files) + " segments)");
+            timeline.SetSplitsAt(p.cuts);
         }
-    } else if (Find<ui::RadioButton>("RadioButton3").Value()) {
-        auto& list = Find<ClipListBox>("clips");
-        lengthLine.SetText("Length: Various (" + ui::Str(list.GetSegmentCount() + 1) + " clips)");
-        line.SetSplitsByClipList(list);
+    } else if (RadioButton3.Value()) {
+        segmentLength.SetText("Length: Various (" + ui::Str(clips.GetSegmentCount() + 1) + " clips)");
+        timeline.SetSplitsByClipList(clips);
     }
 
     const bool points = byLength || bySegments;
-    for (const char* name : {"splitStartPoint", "splitEndPoint", "startSplitText", "endSplitText", "setSplitStart",
-                             "setSplitEnd"})
-        Find(name)->SetEnabled(points);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&splitStartPoint, &splitEndPoint, &startSplitText,
+                                                               &endSplitText, &setSplitStart, &setSplitEnd})
+        c->SetEnabled(points);
 }
 
 void splitClip::sizePlayerControls(std::int32_t width, std::int32_t height)
 {
     const PlayerFit fit = FitPlayer(width, height);
-    auto& player = Find<SmartPlayer>("previewMovie");
-    player.SetBounds(fit.left, player.Top(), fit.width, fit.height + 16);
+    previewMovie.SetBounds(fit.left, previewMovie.Top(), fit.width, fit.height + 16);
 
-    auto& line = Find<TimelineCanvas>("timeline");
-    line.SetTop(player.Top() + fit.height + 7);
+    timeline.SetTop(previewMovie.Top() + fit.height + 7);
 
-    const int row = line.Top() + line.Height() + 12;
-    for (const char* name : {"revToFront", "revButton", "stopButton", "playButton", "fwdButton", "fwdToEnd"})
-        Find(name)->SetTop(row);
-    Find("posText")->SetTop(row + 1);
+    const int row = timeline.Top() + timeline.Height() + 12;
+    for (ui::BevelButton* b : {&revToFront, &revButton, &stopButton, &playButton, &fwdButton, &fwdToEnd})
+        b->SetTop(row);
+    posText.SetTop(row + 1);
 
-    auto& box = Find<ui::GroupBox>("GroupBox3");
-    const auto& first = Find<ui::BevelButton>("revToFront");
-    box.SetHeight(first.Top() + first.Height() + 10 - box.Top());
-    auto& browse = Find<ui::PushButton>("browseButton");
-    browse.SetTop(box.Top() + box.Height() + 12);
+    GroupBox3.SetHeight(revToFront.Top() + revToFront.Height() + 10 - GroupBox3.Top());
+    browseButton.SetTop(GroupBox3.Top() + GroupBox3.Height() + 12);
 
     // The properties box takes its labels along.
-    auto& properties = Find<ui::GroupBox>("GroupBox2");
-    const int shift = browse.Top() + browse.Height() + 12 - properties.Top();
-    properties.SetTop(properties.Top() + shift);
-    for (const char* name : {"movieName", "movieLength", "movieSize", "movieDimensions"})
-        Find(name)->SetTop(Find(name)->Top() + shift);
+    const int shift = browseButton.Top() + browseButton.Height() + 12 - GroupBox2.Top();
+    GroupBox2.SetTop(GroupBox2.Top() + shift);
+    for (ui::StaticText* label : {&movieName, &movieLength, &movieSize, &movieDimensions})
+        label->SetTop(label->Top() + shift);
 }
 
 // ---- playing and the position ----
