@@ -50,7 +50,9 @@ constexpr const char* kNoMovieForSettings = "Error: Please choose a movie to spl
 // restores when it opens and stores when it closes. The keys are those of
 // the preferences file as it has always been written, odd ones included:
 // "seperatorPop", and each split-point box under the key that names the
-// other end.
+// other end. The table names its controls: their Open and Close handlers
+// are bound by name before the controls exist, and a member reference
+// cannot be pointed at, so the handlers find the control by the same name.
 enum class Stored { Box, Text, Row };
 struct StoredOption {
     const char* control;
@@ -642,37 +644,37 @@ void splitClip::sizePlayerControls(std::int32_t width, std::int32_t height)
 
 void splitClip::stopButton_Action()
 {
-    Find<SmartPlayer>("previewMovie").Stop();
+    previewMovie.Stop();
 }
 
 void splitClip::playButton_Action()
 {
-    Find<SmartPlayer>("previewMovie").Play();
+    previewMovie.Play();
 }
 
 void splitClip::revToFront_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(0, false);
+    timeline.SetPosition(0, false);
 }
 
 void splitClip::revButton_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(Find<SmartPlayer>("previewMovie").Position() - 1 / fps, false);
+    timeline.SetPosition(previewMovie.Position() - 1 / fps, false);
 }
 
 void splitClip::fwdButton_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(Find<SmartPlayer>("previewMovie").Position() + 1 / fps, false);
+    timeline.SetPosition(previewMovie.Position() + 1 / fps, false);
 }
 
 void splitClip::fwdToEnd_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(Find<SmartPlayer>("previewMovie").Duration(), false);
+    timeline.SetPosition(previewMovie.Duration(), false);
 }
 
 void splitClip::previewMovie_PositionUpdate(double position)
 {
-    Find<TimelineCanvas>("timeline").SetPosition(position, true);
+    timeline.SetPosition(position, true);
 }
 
 void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
@@ -680,16 +682,14 @@ void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
     // The player is never moved by its own reports; a click or drag while
     // it plays moves it without stopping it.
     if (!fromPlayer) {
-        auto& player = Find<SmartPlayer>("previewMovie");
-        if (Find<TimelineCanvas>("timeline").IsScrubbing())
-            player.Scrub(position);
+        if (timeline.IsScrubbing())
+            previewMovie.Scrub(position);
         else
-            player.SetPosition(position);
-        player.Refresh(true);
+            previewMovie.SetPosition(position);
+        previewMovie.Refresh(true);
     }
-    auto& pos = Find<ui::StaticText>("posText");
-    pos.SetText(TimeCode(position));
-    pos.Refresh(true);
+    posText.SetText(TimeCode(position));
+    posText.Refresh(true);
 }
 
 // ---- marking clips ----
@@ -697,62 +697,59 @@ void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
 void splitClip::SetStartButton_Action()
 {
     // While the movie plays: the frame on the screen, not the clock ahead of it.
-    startPos = Find<SmartPlayer>("previewMovie").ShownTime();
-    Find<ui::StaticText>("startText").SetText(TimeCode(startPos));
+    startPos = previewMovie.ShownTime();
+    startText.SetText(TimeCode(startPos));
 }
 
 void splitClip::SetEndButton_Action()
 {
-    endPos = Find<SmartPlayer>("previewMovie").ShownTime();
-    Find<ui::StaticText>("endText").SetText(TimeCode(endPos));
+    endPos = previewMovie.ShownTime();
+    endText.SetText(TimeCode(endPos));
 }
 
 void splitClip::PushButton5_Action()
 {
     std::swap(startPos, endPos);
-    Find<ui::StaticText>("startText").SetText(TimeCode(startPos));
-    Find<ui::StaticText>("endText").SetText(TimeCode(endPos));
+    startText.SetText(TimeCode(startPos));
+    endText.SetText(TimeCode(endPos));
 }
 
 void splitClip::SetClipButton_Action()
 {
-    Find<ClipListBox>("clips").AddSegment(startPos, endPos);
-    Find<ui::RadioButton>("RadioButton3").SetValue(true);
+    clips.AddSegment(startPos, endPos);
+    RadioButton3.SetValue(true);
 }
 
 void splitClip::clips_Open()
 {
-    auto& list = Find<ClipListBox>("clips");
-    list.SetHeading(0, "Start");
-    list.SetHeading(1, "End");
-    list.SetHeading(2, "Length");
+    clips.SetHeading(0, "Start");
+    clips.SetHeading(1, "End");
+    clips.SetHeading(2, "Length");
 }
 
 void splitClip::clips_Change()
 {
-    Find<ui::PushButton>("RemoveClip").SetEnabled(Find<ClipListBox>("clips").ListIndex() != -1);
+    RemoveClip.SetEnabled(clips.ListIndex() != -1);
 }
 
 void splitClip::RemoveClip_Action()
 {
-    Find<ClipListBox>("clips").RemoveSelected();
+    clips.RemoveSelected();
 }
 
 void splitClip::clips_ClipListUpdated(int lastIndex)
 {
-    if (Find<ui::RadioButton>("RadioButton3").Value()) {
-        Find<ui::PushButton>("splitButton").SetEnabled(lastIndex >= 0);
-        Find<ui::StaticText>("segmentLength").SetText("Length: Various (" + ui::Str(lastIndex + 1) + " clips)");
+    if (RadioButton3.Value()) {
+        splitButton.SetEnabled(lastIndex >= 0);
+        segmentLength.SetText("Length: Various (" + ui::Str(lastIndex + 1) + " clips)");
     }
-    auto& remove = Find<ui::PushButton>("RemoveClip");
-    auto& save = Find<ui::PushButton>("SaveClipList");
     if (lastIndex >= 0) {
-        if (Find<ClipListBox>("clips").ListIndex() != -1)
-            remove.SetEnabled(true);
-        save.SetEnabled(true);
+        if (clips.ListIndex() != -1)
+            RemoveClip.SetEnabled(true);
+        SaveClipList.SetEnabled(true);
     } else {
-        remove.SetEnabled(false);
-        save.SetEnabled(false);
+        RemoveClip.SetEnabled(false);
+        SaveClipList.SetEnabled(false);
     }
     updateLengthPreview();
 }
@@ -778,13 +775,12 @@ void splitClip::SaveClipList_Action()
         ui::MsgBox(kCannotWriteClipList);
         return;
     }
-    const auto& list = Find<ClipListBox>("clips");
     const std::string tab = ui::Chr(9);
     bool written = true;
     bool goOn = true;
     int i = 0;
-    for (; i <= list.GetSegmentCount() && written && goOn; ++i) {
-        const Segment& clip = list.GetSegment(i);
+    for (; i <= clips.GetSegmentCount() && written && goOn; ++i) {
+        const Segment& clip = clips.GetSegment(i);
         written = stream->WriteLine(TimeCode(clip.getStart()) + tab + TimeCode(clip.getEnd()) + tab +
                                     TimeCode(clip.getDuration()));
         goOn = ui::YieldToEventLoop(*this);
@@ -794,7 +790,7 @@ void splitClip::SaveClipList_Action()
     stream.reset();
     // The window closed or the program quit before the whole list was
     // written: half a list is no list, and there is nobody left to tell.
-    if (!goOn && i <= list.GetSegmentCount()) {
+    if (!goOn && i <= clips.GetSegmentCount()) {
         fresh.Delete();
         return;
     }
@@ -818,7 +814,7 @@ void splitClip::RadioButton2_Action()
 
 void splitClip::RadioButton3_Action()
 {
-    Find<ui::PushButton>("splitButton").SetEnabled(Find<ClipListBox>("clips").GetSegmentCount() >= 0);
+    splitButton.SetEnabled(clips.GetSegmentCount() >= 0);
     updateLengthPreview();
 }
 
@@ -842,12 +838,12 @@ void splitClip::splitButton_Action()
         ui::MsgBox("Error: You have not selected a movie to split");
         return;
     }
-    if (Find<ui::RadioButton>("RadioButton3").Value() && Find<ClipListBox>("clips").GetSegmentCount() == -1) {
+    if (RadioButton3.Value() && clips.GetSegmentCount() == -1) {
         ui::MsgBox("You have not specified any clips in your clip list.");
         return;
     }
-    qExporter.sep = SeparatorText(Find<ui::PopupMenu>("separatorPop").ListIndex());
-    const int formatRow = Find<FormatPopup>("FormatPop").ListIndex();
+    qExporter.sep = SeparatorText(separatorPop.ListIndex());
+    const int formatRow = FormatPop.ListIndex();
     qExporter.ext = formatRow >= 0 && size_t(formatRow) < Globals::ExporterTypes.size()
                         ? Globals::ExporterTypes[size_t(formatRow)].Extension
                         : std::string();
@@ -893,7 +889,7 @@ void splitClip::splitButton_Action()
         ui::MsgBox(UnknownSplitErrorText());
         return;
     }
-    if (Find<ui::CheckBox>("openInFuser").Value()) {
+    if (openInFuser.Value()) {
         if (WindowFactories::fuseSplitFiles)
             WindowFactories::fuseSplitFiles(SavedExports);
     } else if (Preferences::LoadBool("showInFinder")) {
@@ -904,29 +900,28 @@ void splitClip::splitButton_Action()
 SplitSettings splitClip::splitSettings()
 {
     SplitSettings s;
-    if (Find<ui::RadioButton>("RadioButton1").Value())
+    if (RadioButton1.Value())
         s.mode = SplitMode::SegmentLength;
-    else if (Find<ui::RadioButton>("RadioButton2").Value())
+    else if (RadioButton2.Value())
         s.mode = SplitMode::EqualSegments;
     else
         s.mode = SplitMode::ClipList;
     s.duration = curMovie->Duration();
     s.fps = fps;
-    s.startPoint = Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0;
-    s.stopPoint = Find<ui::CheckBox>("splitEndPoint").Value() ? endSplitAt : s.duration;
-    s.lengthValue = ui::Val(Find<SelectAllNumbers>("segmentTime").Text());
-    const int unitRow = Find<ui::PopupMenu>("unitPop").ListIndex();
+    s.startPoint = splitStartPoint.Value() ? startSplitAt : 0;
+    s.stopPoint = splitEndPoint.Value() ? endSplitAt : s.duration;
+    s.lengthValue = ui::Val(segmentTime.Text());
+    const int unitRow = unitPop.ListIndex();
     s.unit = unitRow >= 1 && unitRow <= 3 ? LengthUnit(unitRow) : LengthUnit::Frame;
-    s.segmentCount = ui::Val(Find<SelectAllNumbers>("segmentNumber").Text());
-    const auto& list = Find<ClipListBox>("clips");
-    for (int i = 0; i <= list.GetSegmentCount(); ++i) {
-        const Segment& clip = list.GetSegment(i);
+    s.segmentCount = ui::Val(segmentNumber.Text());
+    for (int i = 0; i <= clips.GetSegmentCount(); ++i) {
+        const Segment& clip = clips.GetSegment(i);
         s.clips.push_back({clip.getStart(), clip.getEnd()});
     }
-    s.atKeyFrames = Find<ui::CheckBox>("splitAtKey").Value();
+    s.atKeyFrames = splitAtKey.Value();
     if (s.atKeyFrames)
         s.nextKeyFrame = KeyFramesOf(curMovie);
-    s.rootName = Find<ui::EditField>("RootName").Text();
+    s.rootName = RootName.Text();
     s.separator = qExporter.sep;
     s.extension = qExporter.ext;
     return s;
@@ -1024,8 +1019,7 @@ void splitClip::BindSettingsPage()
 void splitClip::unitPop_Change()
 {
     // The same number in the new unit: the length line follows.
-    auto& field = Find<SelectAllNumbers>("segmentTime");
-    field.SetText(field.Text());
+    segmentTime.SetText(segmentTime.Text());
 }
 
 namespace {
@@ -1045,22 +1039,22 @@ void StepField(ui::EditField& field, int step, int lowest)
 
 void splitClip::timeUpDown_Up()
 {
-    StepField(Find<SelectAllNumbers>("segmentTime"), 1, 1);
+    StepField(segmentTime, 1, 1);
 }
 
 void splitClip::timeUpDown_Down()
 {
-    StepField(Find<SelectAllNumbers>("segmentTime"), -1, 1);
+    StepField(segmentTime, -1, 1);
 }
 
 void splitClip::segmentUpDown_Up()
 {
-    StepField(Find<SelectAllNumbers>("segmentNumber"), 1, 2);
+    StepField(segmentNumber, 1, 2);
 }
 
 void splitClip::segmentUpDown_Down()
 {
-    StepField(Find<SelectAllNumbers>("segmentNumber"), -1, 2);
+    StepField(segmentNumber, -1, 2);
 }
 
 void splitClip::setSplitStart_Action()
@@ -1068,37 +1062,36 @@ void splitClip::setSplitStart_Action()
     // No comparison with the stop point: a start after it makes the split
     // take the whole movie (calcDuration). Like the clip marks, the point is
     // the start of the frame on the screen, which the read-out shows.
-    startSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
-    Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
-    Find<ui::CheckBox>("splitStartPoint").SetValue(true);
+    startSplitAt = previewMovie.ShownTime();
+    startSplitText.SetText(TimeCode(startSplitAt));
+    splitStartPoint.SetValue(true);
 }
 
 void splitClip::setSplitEnd_Action()
 {
     // The split stops where the frame on the screen starts.
-    endSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
+    endSplitAt = previewMovie.ShownTime();
     // Checked whether or not the start point is in use.
     if (endSplitAt < startSplitAt) {
         ui::Beep();
         endSplitAt = startSplitAt;
     }
-    Find<ui::StaticText>("endSplitText").SetText(TimeCode(endSplitAt));
-    Find<ui::CheckBox>("splitEndPoint").SetValue(true);
+    endSplitText.SetText(TimeCode(endSplitAt));
+    splitEndPoint.SetValue(true);
 }
 
 void splitClip::splitStartPoint_Action()
 {
-    Find<TimelineCanvas>("timeline").SetStart(Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0);
+    timeline.SetStart(splitStartPoint.Value() ? startSplitAt : 0);
     updateLengthPreview();
 }
 
 void splitClip::splitEndPoint_Action()
 {
-    auto& line = Find<TimelineCanvas>("timeline");
-    if (Find<ui::CheckBox>("splitEndPoint").Value())
-        line.SetEnd(endSplitAt);
+    if (splitEndPoint.Value())
+        timeline.SetEnd(endSplitAt);
     else if (curMovie)
-        line.SetEnd(curMovie->Duration());
+        timeline.SetEnd(curMovie->Duration());
     updateLengthPreview();
 }
 
@@ -1110,47 +1103,44 @@ bool splitClip::StaticText11_MouseDown(int, int)
 
 void splitClip::StaticText11_MouseEnter()
 {
-    Find<ui::StaticText>("StaticText11").SetMouseCursor(ui::Cursors::FingerPointer);
+    StaticText11.SetMouseCursor(ui::Cursors::FingerPointer);
 }
 
 void splitClip::StaticText11_MouseExit()
 {
-    Find<ui::StaticText>("StaticText11").SetMouseCursor(ui::Cursors::StandardPointer);
+    StaticText11.SetMouseCursor(ui::Cursors::StandardPointer);
 }
 
 void splitClip::separatorPop_Change()
 {
-    auto& root = Find<ui::EditField>("RootName");
-    root.SetText(root.Text());
+    RootName.SetText(RootName.Text());
 }
 
 void splitClip::RootName_TextChange()
 {
-    qExporter.sep = SeparatorText(Find<ui::PopupMenu>("separatorPop").ListIndex());
+    qExporter.sep = SeparatorText(separatorPop.ListIndex());
     // Until the format popup has opened it shows its design row, which the
     // table may not hold; a row that is no format gives no extension.
-    const int row = Find<FormatPopup>("FormatPop").ListIndex();
+    const int row = FormatPop.ListIndex();
     const auto& formats = Globals::ExporterTypes;
     const std::string extension =
         row >= 0 && std::size_t(row) < formats.size() ? formats[std::size_t(row)].Extension : std::string();
-    Find<ui::StaticText>("rootPrev")
-        .SetText("Preview: " + Find<ui::EditField>("RootName").Text() + qExporter.sep + "001." + extension);
+    rootPrev.SetText("Preview: " + RootName.Text() + qExporter.sep + "001." + extension);
 }
 
 void splitClip::FormatPop_Change()
 {
-    const int row = Find<FormatPopup>("FormatPop").ListIndex();
+    const int row = FormatPop.ListIndex();
     const auto& formats = Globals::ExporterTypes;
     if (curMovie && row >= 0 && std::size_t(row) < formats.size()) {
         const ExportFormat& format = formats[std::size_t(row)];
         if (!qExporter.OpenExporter(format.FileType, format.Creator))
             ui::MsgBox(kCannotOpenExporter);
         // These two formats take no settings of their own.
-        Find<ui::PushButton>("ExportSettings").SetEnabled(format.Title != "iPhone" && format.Title != "iPod");
+        ExportSettings.SetEnabled(format.Title != "iPhone" && format.Title != "iPod");
     }
     // The preview line shows the format's extension.
-    auto& root = Find<ui::EditField>("RootName");
-    root.SetText(root.Text());
+    RootName.SetText(RootName.Text());
 }
 
 void splitClip::ExportSettings_Action()
