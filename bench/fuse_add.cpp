@@ -41,7 +41,7 @@ public:
     std::deque<std::string> answers;
     std::vector<std::string> messages;
 
-    void MessageBox(const std::string& text) override { messages.push_back(text); }
+    void MessageBox(const std::string& text, const std::string&) override { messages.push_back(text); }
     ui::MessageDialogChoice ShowMessageDialog(const ui::MessageDialogContent& content) override
     {
         messages.push_back(content.Message);
