@@ -42,9 +42,12 @@ ExportStatus SegmentReader::Open(const MediaIndex& index, bool video, bool sound
         return NoLongerOpens(index);
     video_ = video ? index.video.stream : -1;
     sound_ = sound ? index.audio.stream : -1;
+    // The packets read before, of the streams read now: another export of
+    // the file may have read other ones.
     Forget();
     for (PacketPtr& p : open.readBack)
-        Remember(std::move(p));
+        if (p->stream_index == video_ || p->stream_index == sound_)
+            Remember(std::move(p));
     const ExportStatus prepared = Prepare();
     failed_ = !prepared.Ok();
     return prepared;
