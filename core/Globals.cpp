@@ -27,6 +27,12 @@ double calcFPS(const media::Movie& movie)
 
 std::string calcLength(double seconds, double fps)
 {
+    // A negative time (the length of a clip marked end before start) shows
+    // as the time code of its size behind a minus sign: "-00:00:03:00".
+    if (seconds < 0) {
+        const std::string size = calcLength(-seconds, fps);
+        return size.find_first_not_of("0:.") == std::string::npos ? size : "-" + size;
+    }
     const bool fractions = Preferences::LoadBool("fractions");
     // A time that lies on a frame shows that frame. Such times arrive a
     // hair below the frame's start (1.16 s is 1.1599999... in binary, and

@@ -49,7 +49,7 @@ double calcFPS(const media::Movie& movie);
 // field has at least two digits; hours above 99 show with more. A seconds
 // value that rounds up to 60.00 stays in the seconds field. In the frames
 // form a time within half a millisecond below a frame's start counts as
-// that frame.
+// that frame. A negative time shows with a leading minus sign.
 std::string calcLength(double seconds, double fps);
 
 // A byte count as whole kilobytes ("1,024 KB") up to 1024 KB, above that as

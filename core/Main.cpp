@@ -8,6 +8,7 @@
 #include "platform/ui/Toolkit.h"
 
 #include <functional>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -44,13 +45,16 @@ int Main(int argc, char** argv)
 {
     ui::Toolkit toolkit(argc, argv, "Corvantel");
     FileTypes::Define();
-    int exitCode = 0;
-    {
-        App app;
-        PrepareApp(app);
-        exitCode = app.Run();
-        app.SetMenuBar(nullptr);
-    }
-    ReleaseModuleState();
-    return exitCode;
+    std::optional<App> app;
+    app.emplace();
+    PrepareApp(*app);
+    const int exitCode = app->Run();
+    app->SetMenuBar(nullptr);
+    // The preferences are written: what is left is letting go, and nothing
+    // the toolkit still waits for (an update check's host lookup) keeps the
+    // program alive.
+    return toolkit.End(exitCode, [&app] {
+        app.reset();
+        ReleaseModuleState();
+    });
 }

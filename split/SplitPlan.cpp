@@ -118,9 +118,12 @@ SplitOutline OutlineSplit(const SplitSettings& s, const SegmentVisitor& each)
                 return plan;
             }
             if (snap) {
+                // Only the start moves: the clip keeps its length from the
+                // key frame on, cut at the movie's end.
                 const double key = s.nextKeyFrame(span.start);
-                if (key >= span.start && span.end - key >= halfFrame)
-                    span.start = key;
+                const double end = std::min(key + (s.clips[i].end - s.clips[i].start), s.duration);
+                if (key >= span.start && end - key >= halfFrame)
+                    span = {key, end};
             }
             spans.push_back(span);
         }
@@ -143,7 +146,8 @@ SplitOutline OutlineSplit(const SplitSettings& s, const SegmentVisitor& each)
                 return plan;
             }
         }
-        const double start = s.startPoint, stop = s.stopPoint;
+        // Points past the movie's end (typed on the command line) mean its end.
+        const double start = std::min(s.startPoint, s.duration), stop = std::min(s.stopPoint, s.duration);
         if (start > stop) {
             plan.error = "Error: The start point lies after the stop point";
             return plan;

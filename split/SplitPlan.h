@@ -12,6 +12,7 @@
 //    tolerance (310 frames in 10-frame pieces are 31 segments whatever the
 //    rounding of 29.97 fps), so the last segment is the rest of the span.
 //  - Equal-segments mode: the span in N equal segments.
+//  - A start or stop point past the movie's end counts as its end.
 //  - Clip-list mode: one segment per clip, S..E being the whole movie; a
 //    clip that ends past the movie's end is cut there.
 //  - Neither count goes beyond the frames in the span.
@@ -20,7 +21,9 @@
 //    before it); segment i runs from cut i to cut i + 1, so the segments
 //    still cover the span once, and a segment left empty is dropped before
 //    the files are numbered. In clip-list mode a clip's start moves to the
-//    next key frame when that lies within the clip, and its end stays.
+//    next key frame and the clip keeps its length from there, cut at the
+//    movie's end (it stays where it was when that would leave less than
+//    half a frame).
 //  - Files are named root + separator + number + "." + extension; the
 //    number has as many digits as calcForm gives for the count; a root name
 //    and separator longer than 30 characters together keep the first 25

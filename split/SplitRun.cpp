@@ -11,8 +11,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <limits>
+#include <optional>
+#include <utility>
 
 double findKeyTime(const media::Movie& movie, double seconds)
 {
@@ -60,22 +63,107 @@ KeyFrameFinder KeyFramesOf(const std::shared_ptr<const media::Movie>& movie)
     };
 }
 
-std::string RefuseToReplaceSource(const SplitPlan& plan, const ui::FolderItem& folder, const std::string& sourcePath)
+SplitOutput OutputOf(const media::MovieExporter& exporter)
 {
-    for (const PlannedSegment& segment : plan.segments) {
-        const ui::FolderItem file = folder.Child(segment.fileName);
-        std::error_code error;
-        if (file.Exists() && std::filesystem::equivalent(file.AbsolutePath(), sourcePath, error))
-            return "Error: The file " + segment.fileName +
-                   " would replace the movie you are splitting. Choose another folder or root name.";
+    SplitOutput output;
+    if (const media::ExportComponent* component = exporter.Component(); component && component->imageSequence) {
+        output.pictures = true;
+        output.pictureExtension = component->extension.empty() ? "png" : component->extension;
     }
-    return "";
+    return output;
 }
 
-std::vector<ui::FolderItem> ExistingFiles(const SplitPlan& plan, const ui::FolderItem& folder)
+bool IsPictureOf(const std::string& name, const std::string& planned, const std::string& extension)
+{
+    const std::string stem = std::filesystem::path(planned).stem().string() + "_";
+    const std::string tail = "." + extension;
+    if (name.size() < stem.size() + 5 + tail.size() || name.compare(0, stem.size(), stem) != 0 ||
+        name.compare(name.size() - tail.size(), tail.size(), tail) != 0)
+        return false;
+    for (size_t i = stem.size(); i < name.size() - tail.size(); ++i)
+        if (name[i] < '0' || name[i] > '9')
+            return false;
+    return true;
+}
+
+namespace {
+
+// The numbered pictures of the planned file name in the folder, by name.
+std::vector<ui::FolderItem> PicturesOf(const ui::FolderItem& folder, const std::string& planned,
+                                       const std::string& extension)
+{
+    std::vector<std::string> names;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(folder.AbsolutePath(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (IsPictureOf(name, planned, extension))
+            names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<ui::FolderItem> pictures;
+    for (const std::string& name : names)
+        pictures.push_back(folder.Child(name));
+    return pictures;
+}
+
+// A segment's pictures of an earlier split, moved into a hidden folder
+// beside them while the new ones are written: removed with that folder by
+// Discard() once the new pictures are there, and moved back when the
+// object goes without it (the export failed or threw).
+class EarlierPictures {
+public:
+    EarlierPictures(const ui::FolderItem& folder, const std::string& planned, const std::string& extension)
+    {
+        const std::vector<ui::FolderItem> pictures = PicturesOf(folder, planned, extension);
+        if (pictures.empty())
+            return;
+        std::string pattern =
+            (std::filesystem::path(folder.AbsolutePath()) / ("." + std::filesystem::path(planned).stem().string() +
+                                                            "-earlier-XXXXXX"))
+                .string();
+        if (!mkdtemp(pattern.data()))
+            return; // they stay, and the export refuses to write over them
+        aside_ = pattern;
+        for (const ui::FolderItem& picture : pictures) {
+            const std::filesystem::path from = picture.AbsolutePath();
+            const std::filesystem::path to = std::filesystem::path(aside_) / from.filename();
+            std::error_code error;
+            std::filesystem::rename(from, to, error);
+            if (error)
+                return;
+            moved_.emplace_back(from, to);
+        }
+    }
+    ~EarlierPictures()
+    {
+        std::error_code error;
+        for (const auto& [from, to] : moved_)
+            std::filesystem::rename(to, from, error);
+        if (!aside_.empty())
+            std::filesystem::remove_all(aside_, error);
+    }
+    EarlierPictures(const EarlierPictures&) = delete;
+    EarlierPictures& operator=(const EarlierPictures&) = delete;
+
+    void Discard() { moved_.clear(); }
+
+private:
+    std::string aside_;
+    std::vector<std::pair<std::filesystem::path, std::filesystem::path>> moved_;
+};
+
+} // namespace
+
+std::vector<ui::FolderItem> ExistingFiles(const SplitPlan& plan, const ui::FolderItem& folder,
+                                          const SplitOutput& output)
 {
     std::vector<ui::FolderItem> files;
     for (const PlannedSegment& segment : plan.segments) {
+        if (output.pictures) {
+            for (ui::FolderItem& picture : PicturesOf(folder, segment.fileName, output.pictureExtension))
+                files.push_back(std::move(picture));
+            continue;
+        }
         ui::FolderItem file = folder.Child(segment.fileName);
         if (file.Exists())
             files.push_back(std::move(file));
@@ -83,14 +171,27 @@ std::vector<ui::FolderItem> ExistingFiles(const SplitPlan& plan, const ui::Folde
     return files;
 }
 
-bool ConfirmDestination(const SplitPlan& plan, const ui::FolderItem& folder, const std::string& sourcePath)
+std::string RefuseToReplaceSource(const SplitPlan& plan, const ui::FolderItem& folder, const std::string& sourcePath,
+                                  const SplitOutput& output)
 {
-    const std::string refusal = RefuseToReplaceSource(plan, folder, sourcePath);
+    for (const ui::FolderItem& file : ExistingFiles(plan, folder, output)) {
+        std::error_code error;
+        if (std::filesystem::equivalent(file.AbsolutePath(), sourcePath, error))
+            return "Error: The file " + file.Name() +
+                   " would replace the movie you are splitting. Choose another folder or root name.";
+    }
+    return "";
+}
+
+bool ConfirmDestination(const SplitPlan& plan, const ui::FolderItem& folder, const std::string& sourcePath,
+                        const SplitOutput& output)
+{
+    const std::string refusal = RefuseToReplaceSource(plan, folder, sourcePath, output);
     if (!refusal.empty()) {
         ui::MsgBox(refusal);
         return false;
     }
-    const std::vector<ui::FolderItem> existing = ExistingFiles(plan, folder);
+    const std::vector<ui::FolderItem> existing = ExistingFiles(plan, folder, output);
     if (existing.empty())
         return true;
     ui::MessageDialog ask;
@@ -126,9 +227,13 @@ std::string WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Mov
     private:
         media::MovieExporter& exporter_;
     } keptOpen(exporter);
+    const SplitOutput output = OutputOf(exporter);
     for (size_t i = 0; i < plan.segments.size(); ++i) {
         const PlannedSegment& segment = plan.segments[i];
         const ui::FolderItem file = folder.Child(segment.fileName);
+        std::optional<EarlierPictures> earlier;
+        if (output.pictures)
+            earlier.emplace(folder, segment.fileName, output.pictureExtension);
         exporter.whatIndex = static_cast<std::int32_t>(i);
         const std::string result = run.Piece(file.AbsolutePath(), exporter, "Error: The movie file could not be created",
                                              [&](const std::shared_ptr<media::EditableMovie>& movie) {
@@ -137,6 +242,8 @@ std::string WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Mov
                                              });
         if (result != "SUCCESS")
             return result;
+        if (earlier)
+            earlier->Discard();
         if (written)
             written(i, file);
         if (run.Stopped())

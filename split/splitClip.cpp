@@ -185,6 +185,10 @@ splitClip::splitClip() : ui::Window("splitClip")
     Add<ui::BevelButton>(ui::Design("playButton", 116, 303, 38, 22).In("GroupBox3"), bevel("Play"));
     Add<SmartPlayer>(ui::Design("previewMovie", 30, 24, 320, 240).In("GroupBox3"), [](SmartPlayer& p) {
         p.SetController(false);
+        // The player is laid out 16 pixels taller than the picture, for a
+        // controller it does not show; the timeline covers part of that
+        // strip, so the picture keeps to the place above it.
+        p.SetControllerRoom(true);
         p.SetBorder(true);
         p.SetSpeaker(false);
         p.SetStepButtons(false);
@@ -330,7 +334,7 @@ void splitClip::Event_Close()
 bool splitClip::_FileClose_Action()
 {
     Close();
-    return true;
+    return false;
 }
 
 bool splitClip::Event_KeyDown(const std::string& key)
@@ -804,7 +808,7 @@ void splitClip::splitButton_Action()
     dlg.PromptText = "Select location for movie segments";
     dlg.Title = "Save Segments";
     const std::optional<ui::FolderItem> folder = dlg.ShowModal();
-    if (!folder || !ConfirmDestination(plan, *folder, curMovie->Path()))
+    if (!folder || !ConfirmDestination(plan, *folder, curMovie->Path(), OutputOf(qExporter)))
         return;
     // A run may have started in the other window while the dialogs showed.
     if (ExportRun::RefuseWhileRunning())
@@ -873,9 +877,15 @@ std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan&
         sheet.splitBar->SetMaximum(maximum);
     });
     SavedExports.clear();
+    // Only movie files go to the fuse window: a picture sequence's pictures
+    // are stills, not the clip, and the name they are numbered after is
+    // never written.
+    const bool pictures = OutputOf(qExporter).pictures;
     try {
-        return WriteSplit(run, qExporter, *source, plan, folder,
-                          [this](size_t, const ui::FolderItem& file) { SavedExports.push_back(file); });
+        return WriteSplit(run, qExporter, *source, plan, folder, [this, pictures](size_t, const ui::FolderItem& file) {
+            if (!pictures && file.Exists())
+                SavedExports.push_back(file);
+        });
     } catch (const std::exception&) {
         return UnknownSplitErrorText();
     }
@@ -985,15 +995,17 @@ void splitClip::segmentUpDown_Down()
 void splitClip::setSplitStart_Action()
 {
     // No comparison with the stop point: a start after it makes the split
-    // take the whole movie (calcDuration).
-    startSplitAt = Find<SmartPlayer>("previewMovie").Position();
+    // take the whole movie (calcDuration). Like the clip marks, the point is
+    // the start of the frame on the screen, which the read-out shows.
+    startSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
     Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
     Find<ui::CheckBox>("splitStartPoint").SetValue(true);
 }
 
 void splitClip::setSplitEnd_Action()
 {
-    endSplitAt = Find<SmartPlayer>("previewMovie").Position();
+    // The split stops where the frame on the screen starts.
+    endSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
     // Checked whether or not the start point is in use.
     if (endSplitAt < startSplitAt) {
         ui::Beep();

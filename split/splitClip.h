@@ -57,7 +57,8 @@ private:
     // The movie being split; null while none is open.
     std::shared_ptr<media::EditableMovie> curMovie;
     double fps = 0;
-    // The files the last split wrote, in the order written.
+    // The movie files the last split wrote, in the order written (none for
+    // a picture sequence).
     std::vector<ui::FolderItem> SavedExports;
     // The stop and start split points, seconds.
     double endSplitAt = 0;
@@ -103,6 +104,8 @@ private:
     void segmentTime_TextChange();
     void segmentNumber_TextChange();
     void splitButton_Action();
+    // Closes the window and answers False; nothing after the window in the
+    // menu command's chain handles File > Close.
     bool _FileClose_Action();
 
     // ---- the Settings page: split points, arrows, naming, format ----

@@ -123,6 +123,12 @@ void MoviePlayer::SetController(bool visible)
         View()->setControllerVisible(visible);
 }
 
+void MoviePlayer::SetControllerRoom(bool kept)
+{
+    if (View())
+        View()->setBarRoomKept(kept);
+}
+
 void MoviePlayer::SetSpeaker(bool visible)
 {
     if (View())

@@ -52,6 +52,9 @@ public:
     // The controller bar: play/pause, position slider, speaker, step buttons.
     bool Controller() const;
     void SetController(bool visible);
+    // The picture keeps out of the controller bar's place at the bottom
+    // also while the bar is hidden.
+    void SetControllerRoom(bool kept);
     void SetSpeaker(bool visible);
     void SetStepButtons(bool visible);
 

@@ -394,6 +394,13 @@ bool MoviePlayerView::controllerVisible() const
     return !bar_->isHidden();
 }
 
+void MoviePlayerView::setBarRoomKept(bool kept)
+{
+    barRoomKept_ = kept;
+    updateDisplaySize();
+    update();
+}
+
 void MoviePlayerView::setSpeakerVisible(bool visible)
 {
     bar_->setSpeakerVisible(visible);
@@ -416,7 +423,7 @@ QRect MoviePlayerView::videoRect() const
     QRect area = rect();
     if (border_)
         area.adjust(1, 1, -1, -1);
-    if (controllerVisible())
+    if (controllerVisible() || barRoomKept_)
         area.setBottom(area.bottom() - ControllerBar::kHeight);
     return area;
 }

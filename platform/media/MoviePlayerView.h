@@ -64,6 +64,10 @@ public:
     bool border() const { return border_; }
     void setControllerVisible(bool visible);
     bool controllerVisible() const;
+    // Keeps the controller bar's strip at the bottom out of the picture
+    // while the bar is hidden: the picture fills the place above it, as in
+    // a window laid out for a player that counts the bar in its height.
+    void setBarRoomKept(bool kept);
     void setSpeakerVisible(bool visible);
     void setStepButtonsVisible(bool visible);
     void setVolume(double volume);  // 0 .. 1
@@ -115,6 +119,7 @@ private:
     int64_t prerollStart_ = 0;
     bool snapToFrame_ = false;   // a step: the position becomes the picture's time
     bool border_ = false;
+    bool barRoomKept_ = false;
     double volume_ = 1;
     ControllerBar* bar_ = nullptr;
     QTimer timer_;

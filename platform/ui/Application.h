@@ -79,8 +79,9 @@ public:
     bool Quitting() const { return quitting_; }
     int ExitCode() const { return exitCode_; }
 
-    // The short version text of the program.
-    std::string ShortVersion() const;
+    // The short version text of the program (the build's; a subclass may
+    // tell another).
+    virtual std::string ShortVersion() const;
 
     void SetMenuBar(std::shared_ptr<ui::MenuBar> bar) { menuBar_ = std::move(bar); }
     ui::MenuBar* MenuBar() const { return menuBar_.get(); }

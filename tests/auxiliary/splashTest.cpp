@@ -112,6 +112,18 @@ TEST_F(StartWindow, OpensWithoutItsPictures)
     EXPECT_EQ(w->Find<ui::StaticText>("StaticText3").Text(), std::string("Version: ") + BuildSettings::ShortVersion);
 }
 
+TEST_F(StartWindow, TheVersionIsTheApplicationsShortVersionAsItStands)
+{
+    for (const char* version : {"2.0", "", "1.2.3 beta"}) {
+        SCOPED_TRACE(version);
+        app->shortVersion = version;
+        auto w = splash::Instance();
+        EXPECT_EQ(w->Find<ui::StaticText>("StaticText3").Text(), std::string("Version: ") + version);
+        w->Close();
+        ui::Window::ReleaseClosedWindows();
+    }
+}
+
 TEST_F(StartWindow, EachButtonBringsUpOneWindowAndLeavesTheStartWindowOpen)
 {
     auto w = splash::Instance();

@@ -38,6 +38,12 @@ TEST(Globals, TimeCodes)
         {59.9996, 25, "00:01:00:00", "00:00:60.00"},
         {1.1594, 25, "00:00:01:03", "00:00:01.16"},     // more than half a millisecond before: frame 3
         {1e12, 25, "35791394:07:07:00", "35791394:07:07.00"}, // bounded, never undefined
+        // A negative time (a clip whose end lies before its start) is its
+        // size behind a minus sign; one too small to show has no sign.
+        {-3, 25, "-00:00:03:00", "-00:00:03.00"},
+        {-0.5, 29.97, "-00:00:00:14", "-00:00:00.50"},
+        {-3725.5, 25, "-01:02:05:12", "-01:02:05.50"},
+        {-0.0001, 25, "00:00:00:00", "00:00:00.00"},
     };
     for (const auto& c : cases) {
         Preferences::SavePref("fractions", false);

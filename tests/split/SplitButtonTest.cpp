@@ -17,6 +17,7 @@
 #include "split/TimelineCanvas.h"
 
 #include <filesystem>
+#include <optional>
 
 using namespace splittest;
 
@@ -110,6 +111,13 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
         bool atKeyFrames;
         std::vector<std::vector<int>> frames; // first and last frame of each file
         std::vector<std::pair<double, double>> clips = {};
+        // Start and stop points set with their Set buttons at these times,
+        // and what their read-outs then show.
+        struct Points {
+            double start, stop;
+            const char *startText, *stopText;
+        };
+        std::optional<Points> points = std::nullopt;
     } cases[] = {
         {"1 s segments", Mode::Length, false, {{0, 24}, {25, 49}, {50, 74}}},
         // The cuts at 1 s and 2 s move on to the key frames 36 and 60.
@@ -120,6 +128,11 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
         // each clip runs from the frame on the screen at its start mark to
         // the one before the frame on the screen at its end mark.
         {"clips marked between frame starts", Mode::Clips, false, {{10, 28}, {50, 68}}, {{0.43, 1.19}, {2.01, 2.79}}},
+        // The start and stop points set at the same places cut the same
+        // frames as the clip marked there with I and O.
+        {"a clip marked between frame starts", Mode::Clips, false, {{10, 68}}, {{0.43, 2.79}}},
+        {"points set between frame starts", Mode::Length, false, {{10, 34}, {35, 59}, {60, 68}}, {},
+         Case::Points{0.43, 2.79, "00:00:00:10", "00:00:02:19"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -130,6 +143,15 @@ TEST_F(SplitButtonTest, EachModeWritesNumberedFilesThatHoldTheirFramesOnce)
             w->Find<ui::RadioButton>("RadioButton2").SetValue(true);
         for (const auto& [start, end] : c.clips)
             MarkClip(*w, start, end);
+        if (c.points) {
+            auto& line = w->Find<TimelineCanvas>("timeline");
+            line.SetPosition(c.points->start, false);
+            w->Find<ui::PushButton>("setSplitStart").Push();
+            line.SetPosition(c.points->stop, false);
+            w->Find<ui::PushButton>("setSplitEnd").Push();
+            EXPECT_EQ(Text(*w, "startSplitText"), c.points->startText);
+            EXPECT_EQ(Text(*w, "endSplitText"), c.points->stopText);
+        }
         w->Find<ui::CheckBox>("splitAtKey").SetValue(c.atKeyFrames);
         Split(*w);
         ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
@@ -250,6 +272,82 @@ TEST_F(SplitButtonTest, FilesOfTheNamesAreReplacedOnlyWhenTheUserSaysSo)
     EXPECT_EQ(dialogs->Shown().size(), before + 4);
     EXPECT_TRUE(dialogs->MessageBoxes().empty());
     EXPECT_EQ(Out(), (std::vector<std::string>{"take1.mp4", "take2.mp4", "take3.mp4"}));
+    for (const auto& name : Out())
+        EXPECT_EQ(testmovies::DecodeMovie(out + "/" + name).frames.size(), 25u) << name;
+}
+
+// A picture sequence writes "take1_00001.png" ... for each clip: the name
+// it is numbered after is never written, nothing of it goes to the fuse
+// window, and a second split into the folder asks before it replaces the
+// pictures, whose earlier sequence then goes whole.
+TEST_F(SplitButtonTest, ImageSequencesWritePicturesThatASecondSplitAsksBeforeReplacing)
+{
+    auto w = OpenWithMovie();
+    ChooseFormat(*w, "Image Sequence");
+    MarkClip(*w, 0.4, 0.52);
+    MarkClip(*w, 1.0, 1.12);
+    std::vector<std::vector<ui::FolderItem>> handedOver;
+    WindowFactories::fuseSplitFiles = [&](const std::vector<ui::FolderItem>& files) { handedOver.push_back(files); };
+    const auto pictures = [](std::vector<std::pair<int, int>> clipsAndCounts) {
+        std::vector<std::string> names;
+        for (const auto& [clip, count] : clipsAndCounts)
+            for (int n = 1; n <= count; ++n)
+                names.push_back("take" + std::to_string(clip) + "_0000" + std::to_string(n) + ".png");
+        return names;
+    };
+    const auto frameOf = [&](const std::string& name) {
+        const auto decoded = testmovies::DecodeMovie(out + "/" + name);
+        return decoded.frames.size() == 1 ? decoded.frames.front() : -1;
+    };
+
+    for (const bool openInFuser : {true, false}) {
+        SCOPED_TRACE(openInFuser ? "handed over" : "not handed over");
+        fs::remove_all(out);
+        fs::create_directories(out);
+        handedOver.clear();
+        w->Find<ui::CheckBox>("openInFuser").SetValue(openInFuser);
+        Split(*w);
+        ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+        EXPECT_EQ(Out(), pictures({{1, 3}, {2, 3}}));
+        EXPECT_EQ(frameOf("take1_00001.png"), 10);
+        EXPECT_EQ(frameOf("take2_00003.png"), 27);
+        // The fuse window opens with no picture to add.
+        ASSERT_EQ(handedOver.size(), openInFuser ? 1u : 0u);
+        if (openInFuser) {
+            EXPECT_TRUE(handedOver.front().empty());
+        }
+    }
+
+    // Into the same folder again: the question counts the pictures.
+    const size_t before = dialogs->Shown().size();
+    Split(*w, ui::MessageDialogChoice::Cancel);
+    ASSERT_EQ(dialogs->Shown().size(), before + 2);
+    EXPECT_EQ(dialogs->Shown().back().message.Message,
+              "6 files with the names of the new clips already exist in \"out\". Do you want to replace them?");
+    EXPECT_EQ(Out(), pictures({{1, 3}, {2, 3}}));
+
+    // A shorter first clip replaces the whole earlier sequence; nothing is
+    // left aside.
+    w->Find<ClipListBox>("clips").Reset();
+    MarkClip(*w, 0.48, 0.56);
+    MarkClip(*w, 1.0, 1.12);
+    Split(*w, ui::MessageDialogChoice::Action);
+    ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+    EXPECT_EQ(Out(), pictures({{1, 2}, {2, 3}}));
+    EXPECT_EQ(frameOf("take1_00001.png"), 12);
+    EXPECT_EQ(frameOf("take1_00002.png"), 13);
+}
+
+TEST_F(SplitButtonTest, AFormatWithoutAnExtensionNamesTheFilesWithTheExportersOwn)
+{
+    // A row found among the installed exporters has no extension of its own.
+    auto w = OpenWithMovie();
+    ChooseFormat(*w, "Matroska");
+    ASSERT_EQ(Globals::ExporterTypes[size_t(windowtest::FormatRow("Matroska"))].Extension, "");
+    EXPECT_EQ(Text(*w, "rootPrev"), "Preview: take001.");
+    Split(*w);
+    ASSERT_TRUE(dialogs->MessageBoxes().empty()) << dialogs->MessageBoxes().front();
+    ASSERT_EQ(Out(), (std::vector<std::string>{"take1.mkv", "take2.mkv", "take3.mkv"}));
     for (const auto& name : Out())
         EXPECT_EQ(testmovies::DecodeMovie(out + "/" + name).frames.size(), 25u) << name;
 }

@@ -12,7 +12,10 @@
 
 #include <gtest/gtest.h>
 
+#include <QHeaderView>
 #include <QImage>
+#include <QTableWidget>
+#include <QTest>
 
 #include <utility>
 #include <vector>
@@ -33,6 +36,7 @@ public:
         line = &Add<TimelineCanvas>(ui::Design("timeline", 24, 271, 332, 20));
         list = &Add<ClipListBox>(ui::Design("clips", 384, 118, 384, 362), [](ClipListBox& l) {
             l.SetColumnCount(3);
+            l.SetHasHeading(true);
             l.SetMultipleSelection(true);
         });
         player = &Add<SmartPlayer>(ui::Design("player", 30, 24, 320, 240));
@@ -186,8 +190,18 @@ TEST_F(SplitControlsTest, ClipListRebuildsItsRowsAndKeepsTheOrderAdded)
     EXPECT_EQ(list.Cell(0, 0), "00:00:02:00");
     EXPECT_EQ(list.Cell(1, 1), "00:00:01:00");
     EXPECT_EQ(list.GetSegment(0).getDuration(), -1);
-    // A heading click never sorts.
-    EXPECT_TRUE(list.Event_SortColumn(0));
+    // A click on a heading leaves the clips in the order added.
+    auto* table = qobject_cast<QTableWidget*>(list.Widget());
+    ASSERT_TRUE(table);
+    QHeaderView* heading = table->horizontalHeader();
+    ASSERT_TRUE(heading->isVisible());
+    for (int column : {0, 1}) {
+        QTest::mouseClick(heading->viewport(), Qt::LeftButton, {},
+                          QPoint(heading->sectionViewportPosition(column) + 5, heading->height() / 2));
+        EXPECT_EQ(list.Cell(0, 0), "00:00:02:00") << column;
+        EXPECT_EQ(list.Cell(1, 0), "00:00:00:00") << column;
+        EXPECT_DOUBLE_EQ(list.GetSegment(0).getStart(), 2);
+    }
 }
 
 TEST_F(SplitControlsTest, RemovingSelectsTheRowAboveOrTheFirst)

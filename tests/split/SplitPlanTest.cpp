@@ -228,17 +228,40 @@ TEST(SplitPlan, KeyFramesMoveTheCutsNotTheStarts)
     ExpectPieces(PlanSplit(s), {{12, 10}, {22, 8}});
 }
 
-TEST(SplitPlan, KeyFramesMoveAClipsStartWithinTheClip)
+TEST(SplitPlan, KeyFramesMoveAClipsStartAndKeepItsLength)
 {
     SplitSettings s = Movie(60, SplitMode::ClipList);
     s.atKeyFrames = true;
     s.nextKeyFrame = Keys({0, 10.4, 31, 50});
     s.clips = {
-        {10, 20}, // starts at its key frame and keeps its end
-        {30, 30.8}, // the next key frame lies past its end: the start stays
-        {55, 58}, // no key frame after it: the start stays
+        {10, 20},   // runs from its key frame for its full length
+        {30, 30.8}, // the next key frame lies past its end: the clip moves all the same
+        {48, 58},   // pushed past the movie's end: cut there
+        {55, 58},   // no key frame after it: the start stays
     };
-    ExpectPieces(PlanSplit(s), {{10.4, 9.6}, {30, 0.8}, {55, 3}});
+    ExpectPieces(PlanSplit(s), {{10.4, 10}, {31, 0.8}, {50, 10}, {55, 3}});
+
+    // A key frame that would leave less than half a frame of the movie.
+    s.nextKeyFrame = Keys({59.99});
+    s.clips = {{59.5, 59.8}};
+    ExpectPieces(PlanSplit(s), {{59.5, 0.3}});
+}
+
+TEST(SplitPlan, PointsPastTheMoviesEndMeanItsEnd)
+{
+    SplitSettings four = Movie(10, SplitMode::EqualSegments);
+    four.segmentCount = 4;
+    four.stopPoint = 12;
+    ExpectPieces(PlanSplit(four), {{0, 2.5}, {2.5, 2.5}, {5, 2.5}, {7.5, 2.5}});
+
+    SplitSettings twos = Length(10, 2);
+    twos.stopPoint = 10.5;
+    ExpectPieces(PlanSplit(twos), {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}});
+
+    SplitSettings late = Length(10, 2);
+    late.startPoint = 11;
+    late.stopPoint = 12;
+    EXPECT_EQ(PlanSplit(late).error, "Error: There is nothing to split between the start point and the stop point");
 }
 
 TEST(SplitPlan, WhatCannotBeSplitIsSaidBeforeAnythingIsWritten)
@@ -297,7 +320,9 @@ TEST(SplitPlan, FileNames)
 {
     struct Case {
         int segments;
-        std::string root, separator, extension;
+        std::string root;
+        int separatorRow; // the row of the separator popup
+        std::string extension;
         std::string first, last;
     };
     const std::string r29(29, 'a'), r30(30, 'b'), r31(31, 'c');
@@ -306,33 +331,31 @@ TEST(SplitPlan, FileNames)
         accented30 += "\xC3\xA9"; // é
     accented25 = accented30.substr(0, 50);
     const Case cases[] = {
-        {9, "holiday", "_", "mov", "holiday_1.mov", "holiday_9.mov"},
-        {12, "holiday", "_", "mov", "holiday_01.mov", "holiday_12.mov"},
-        {100, "holiday", "_", "mov", "holiday_001.mov", "holiday_100.mov"},
-        {1000, "holiday", "_", "mov", "holiday_00001.mov", "holiday_01000.mov"},
-        {2, r29, "-", "mp4", r29 + "-1.mp4", r29 + "-2.mp4"},
-        {2, r30, "-", "mp4", r30.substr(0, 25) + "-1.mp4", r30.substr(0, 25) + "-2.mp4"},
-        {2, r30, "", "mp4", r30 + "1.mp4", r30 + "2.mp4"},
-        {2, r31, "", "mp4", r31.substr(0, 25) + "1.mp4", r31.substr(0, 25) + "2.mp4"},
-        {2, accented30, " ", "avi", accented25 + " 1.avi", accented25 + " 2.avi"}, // characters, not bytes
-        {2, "", "_", "mov", "_1.mov", "_2.mov"},
-        {2, "", "", "mov", "1.mov", "2.mov"},
-        {2, "clip", "", "", "clip1.", "clip2."}, // no extension at all: the name ends in the dot
+        {9, "holiday", 2, "mov", "holiday_1.mov", "holiday_9.mov"},
+        {12, "holiday", 2, "mov", "holiday_01.mov", "holiday_12.mov"},
+        {100, "holiday", 2, "mov", "holiday_001.mov", "holiday_100.mov"},
+        {1000, "holiday", 2, "mov", "holiday_00001.mov", "holiday_01000.mov"},
+        {2, r29, 3, "mp4", r29 + "-1.mp4", r29 + "-2.mp4"},
+        {2, r30, 3, "mp4", r30.substr(0, 25) + "-1.mp4", r30.substr(0, 25) + "-2.mp4"},
+        {2, r30, 0, "mp4", r30 + "1.mp4", r30 + "2.mp4"},
+        {2, r31, 0, "mp4", r31.substr(0, 25) + "1.mp4", r31.substr(0, 25) + "2.mp4"},
+        {2, accented30, 1, "avi", accented25 + " 1.avi", accented25 + " 2.avi"}, // characters, not bytes
+        {2, "", 2, "mov", "_1.mov", "_2.mov"},
+        {2, "", 0, "mov", "1.mov", "2.mov"},
+        {2, "clip", 0, "", "clip1.", "clip2."}, // no extension at all: the name ends in the dot
+        {2, "clip", 4, "mov", "clip1.mov", "clip2.mov"}, // a row the popup lacks puts nothing between
+        {2, "clip", -1, "mov", "clip1.mov", "clip2.mov"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first);
         SplitSettings s = Movie(c.segments * 0.04, SplitMode::EqualSegments);
         s.segmentCount = c.segments;
         s.rootName = c.root;
-        s.separator = c.separator;
+        s.separator = SeparatorText(c.separatorRow);
         s.extension = c.extension;
         const SplitPlan plan = PlanSplit(s);
         ASSERT_EQ(plan.segments.size(), size_t(c.segments));
         EXPECT_EQ(plan.segments.front().fileName, c.first);
         EXPECT_EQ(plan.segments.back().fileName, c.last);
     }
-    EXPECT_EQ(SeparatorText(0), "");
-    EXPECT_EQ(SeparatorText(1), " ");
-    EXPECT_EQ(SeparatorText(2), "_");
-    EXPECT_EQ(SeparatorText(3), "-");
 }

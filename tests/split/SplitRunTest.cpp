@@ -249,6 +249,59 @@ TEST_F(SplitRunTest, AFailedSegmentLeavesTheFilesBeforeItAndNothingOfItself)
     EXPECT_EQ(Write(run, plan), "Error: The movie file could not be created");
 }
 
+TEST(SplitPictures, APictureIsTheStemAnUnderscoreFiveDigitsOrMoreAndTheExtension)
+{
+    const struct {
+        const char* name;
+        bool picture;
+    } cases[] = {
+        {"take1_00001.png", true},   {"take1_123456.png", true}, {"take1_0001.png", false},
+        {"take11_00001.png", false}, {"take1_00001.jpg", false}, {"take1_0000a.png", false},
+        {"take1.png", false},        {"take1_00001.png.png", false}, {"xtake1_00001.png", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IsPictureOf(c.name, "take1.png", "png"), c.picture) << c.name;
+    // The stem is the planned name's without its last extension.
+    EXPECT_TRUE(IsPictureOf("my.take_00001.png", "my.take.png", "png"));
+}
+
+// A failed segment of a picture sequence puts the earlier pictures of its
+// name back, however many the new one had written.
+TEST_F(SplitRunTest, EarlierPicturesComeBackWhenTheirSegmentFails)
+{
+    const media::ExportComponent* pictures = media::FindExportComponentByName("Image Sequence");
+    ASSERT_TRUE(pictures && exporter.OpenExporter(pictures->subType, pictures->manufacturer));
+    SplitPlan plan = Plan(1, false);
+    for (auto& segment : plan.segments)
+        segment.fileName.replace(segment.fileName.size() - 3, 3, "png");
+    const SplitOutput output = OutputOf(exporter);
+    ASSERT_TRUE(output.pictures);
+    for (const char* name : {"clip_2_00001.png", "clip_2_00002.png", "clip_2.png", "other_00001.png"})
+        testmovies::WriteFile(out + "/" + name, "earlier");
+    const auto existing = ExistingFiles(plan, ui::FolderItem(out), output);
+    ASSERT_EQ(existing.size(), 2u);
+    EXPECT_EQ(existing[1].Name(), "clip_2_00002.png");
+
+    ExportRun run(nullptr, {});
+    run.SetYield({});
+    exporter.failAt = 1;
+    EXPECT_NE(Write(run, plan), "SUCCESS");
+    std::vector<std::string> expected = {"clip_2.png", "clip_2_00001.png", "clip_2_00002.png", "other_00001.png"};
+    for (int n = 1; n <= 25; ++n)
+        expected.push_back("clip_1_000" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".png");
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Files(), expected);
+    EXPECT_EQ(testmovies::ReadFile(out + "/clip_2_00002.png"), "earlier");
+
+    // Written whole, the new sequence takes the place of the earlier one.
+    exporter.failAt = -1;
+    EXPECT_EQ(Write(run, plan), "SUCCESS");
+    EXPECT_NE(testmovies::ReadFile(out + "/clip_2_00002.png"), "earlier");
+    EXPECT_TRUE(fs::exists(out + "/clip_2_00025.png"));
+    EXPECT_TRUE(fs::exists(out + "/other_00001.png"));
+    EXPECT_EQ(Files().size(), 3 * 25 + 2u);  // the clips' pictures, clip_2.png and other_00001.png
+}
+
 TEST_F(SplitRunTest, AClosedWindowEndsTheSplitAfterTheSegmentUnderWay)
 {
     const SplitPlan plan = Plan(1, true);

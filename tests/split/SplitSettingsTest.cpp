@@ -13,6 +13,8 @@
 #include "split/SmartPlayer.h"
 #include "split/TimelineCanvas.h"
 
+#include <QTest>
+
 #include <fstream>
 #include <map>
 #include <sstream>
@@ -176,12 +178,25 @@ TEST_F(SplitSettingsTest, SetButtonsTurnTheBoxesOnAndTheMarkersFollow)
 TEST_F(SplitSettingsTest, WithoutAMovieTheStopBoxLeavesTheEndMarker)
 {
     auto w = Open();
+    auto& line = Line(*w);
+    // Where the timeline's end marker is, as the next builder places it.
+    const auto endMarker = [&] {
+        line.SetSplitsBySegment(1);
+        return line.Splits().at(1).secondStart;
+    };
+    line.SetDuration(10);
+    line.SetEnd(6);
     Push(*w, "setSplitEnd");
     EXPECT_EQ(desktop.beeps, 0);
     EXPECT_TRUE(On(*w, "splitEndPoint"));
     EXPECT_EQ(Text(*w, "endSplitText"), "00:00:00:00");
+    EXPECT_DOUBLE_EQ(endMarker(), 0);  // the box on: the marker at the stop point
+
+    // Off with no movie to give an end: the marker stays where it was.
+    line.SetEnd(6);
     w->Find<ui::CheckBox>("splitEndPoint").SetValue(false);
     EXPECT_FALSE(On(*w, "splitEndPoint"));
+    EXPECT_DOUBLE_EQ(endMarker(), 6);
 }
 
 TEST_F(SplitSettingsTest, ModesUnitsAndTheSplitButton)
@@ -403,7 +418,10 @@ TEST_F(SplitSettingsTest, SettingsAndWhatIsThisShowTheirDialogs)
     auto& label = w->Find<ui::StaticText>("StaticText11");
     label.Event_MouseEnter();
     EXPECT_EQ(label.GetMouseCursor(), ui::MouseCursor::FingerPointer);
-    EXPECT_FALSE(label.Event_MouseDown(3, 4));
+    // A click on the label shows the explanation, once.
+    const size_t boxes = dialogs->MessageBoxes().size();
+    QTest::mouseClick(label.Widget(), Qt::LeftButton, {}, QPoint(3, 4));
+    ASSERT_EQ(dialogs->MessageBoxes().size(), boxes + 1);
     EXPECT_EQ(dialogs->MessageBoxes().back(),
               "Setting this option tells Corvantel to find the nearest key frame to your defined split points and "
               "split there instead. If exported movies are not playing correctly, sometimes this can solve the "

@@ -11,7 +11,12 @@
 #include "platform/ui/PushButton.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/TabPanel.h"
+#include "platform/media/MoviePlayerView.h"
+#include "split/SmartPlayer.h"
 #include "split/SplitWindows.h"
+#include "support/PlayerTestSupport.h"
+
+#include <optional>
 
 using namespace splittest;
 
@@ -173,6 +178,38 @@ TEST_F(SplitWindowLayoutTest, HeightChangesMoveTheBottomRowAndStretchTheListAndT
     EXPECT_EQ(w->Width(), 800);
 }
 
+// The player is 16 pixels taller than the picture and the timeline lies
+// over the lower part of that strip: the picture fills the top of the
+// player, from below its border down to the picture's height.
+TEST_F(SplitWindowLayoutTest, ThePictureFillsThePlayerAboveTheTimeline)
+{
+    const struct {
+        int width, height;
+    } sizes[] = {{320, 240}, {160, 120}};
+    for (const auto& size : sizes) {
+        SCOPED_TRACE(size.width);
+        testmovies::MovieSpec spec = testmovies::VideoOnly(1.0);
+        spec.width = size.width;
+        spec.height = size.height;
+        spec.firstFrame = 255;  // light grey all over
+        auto w = Open();
+        Load(*w, Movie("light" + std::to_string(size.width) + ".mp4", spec));
+        auto& player = w->Find<SmartPlayer>("previewMovie");
+        ASSERT_EQ(player.Height(), size.height + 16);
+        ASSERT_TRUE(waitFor([&] { return player.View()->shownFrame() != nullptr; }));
+        const QImage shot = player.View()->grab().toImage();
+        const int x = size.width / 2;
+        const auto grey = [&](int y) { return qGray(shot.pixel(x, y)); };
+        for (int y : {2, size.height / 2, size.height - 2})
+            EXPECT_GT(grey(y), 150) << "row " << y;
+        for (int y : {size.height + 1, size.height + 8, size.height + 14})
+            EXPECT_LT(grey(y), 30) << "row " << y;
+        // The timeline starts below the picture.
+        EXPECT_GE(Line(*w).Top(), player.Top() + size.height);
+        w->Close();
+    }
+}
+
 TEST_F(SplitWindowLayoutTest, FileSplitClipKeepsOneWindowAndClosingForgetsIt)
 {
     RegisterSplitWindows();
@@ -189,7 +226,8 @@ TEST_F(SplitWindowLayoutTest, FileSplitClipKeepsOneWindowAndClosingForgetsIt)
 
     first->SetLeft(120);
     first->SetTop(80);
-    EXPECT_TRUE(first->RunMenuHandler("FileClose").value_or(false));
+    // The window's File > Close handler closes it and answers False.
+    EXPECT_EQ(first->RunMenuHandler("FileClose"), std::optional<bool>(false));
     EXPECT_FALSE(first->IsOpen());
     EXPECT_EQ(Globals::splitWin, nullptr);
     EXPECT_EQ(Preferences::LoadPref("Split Position"), "120,80");

@@ -58,7 +58,10 @@ TEST_F(SplitWindowTest, LoadingFillsTheWindowFromTheMovie)
     EXPECT_EQ(Text(*w, "movieName"), "Name: my.clip.mp4");
     EXPECT_EQ(Text(*w, "movieDimensions"), "Dimensions: 160 x 120");
     EXPECT_EQ(Text(*w, "movieLength"), "Length: 00:00:01:00");
-    EXPECT_EQ(Text(*w, "movieSize"), "Size: " + Globals::calcSize(movie.Length()));
+    // Whole kilobytes of the file (a small one: no thousands).
+    const auto kilobytes = movie.Length() / 1024;
+    ASSERT_LT(kilobytes, 1000);
+    EXPECT_EQ(Text(*w, "movieSize"), "Size: " + std::to_string(kilobytes) + " KB");
     EXPECT_EQ(Text(*w, "RootName"), "my.clip");
     EXPECT_EQ(Text(*w, "startSplitText"), "00:00:00:00");
     EXPECT_EQ(Text(*w, "endSplitText"), "00:00:01:00");
@@ -132,6 +135,33 @@ TEST_F(SplitWindowTest, AFileThatIsNoMovieKeepsTheMovieThatWasOpen)
     w->Find<ui::RadioButton>("RadioButton1").SetValue(true);
     Type(*w, "segmentTime", "1");
     EXPECT_EQ(Text(*w, "segmentLength"), "Length: 00:00:01:00 (2 segments)");
+}
+
+TEST_F(SplitWindowTest, AMovieLoadedWhileAnotherPlaysStopsItAndStartsAtItsBeginning)
+{
+    auto w = Open();
+    Load(*w, Movie("a.mp4", testmovies::H264Aac(2.0)));
+    w->Find<ui::PushButton>("SetClipButton").Push();
+    auto& player = Player(*w);
+    player.Play();
+    ASSERT_TRUE(waitFor([&] { return Text(*w, "posText") != "00:00:00:00"; }));
+
+    const auto second = Movie("b.mp4", testmovies::H264Aac(1.0));
+    Load(*w, second);
+    EXPECT_TRUE(dialogs->MessageBoxes().empty());
+    EXPECT_FALSE(player.isPlaying);
+    EXPECT_EQ(player.Movie()->Path(), second.AbsolutePath());
+    // The stop's last report of the first movie does not outlive the load.
+    EXPECT_EQ(player.Position(), 0);
+    EXPECT_EQ(Text(*w, "posText"), "00:00:00:00");
+    EXPECT_EQ(Line(*w).IndicatorLeft(), 0);
+    EXPECT_EQ(Text(*w, "movieName"), "Name: b.mp4");
+    EXPECT_EQ(Text(*w, "endSplitText"), "00:00:01:00");
+    EXPECT_EQ(Clips(*w).GetSegmentCount(), -1);
+    // Nothing more arrives from the first movie's playing.
+    QTest::qWait(300);
+    EXPECT_EQ(Text(*w, "posText"), "00:00:00:00");
+    EXPECT_FALSE(player.isPlaying);
 }
 
 TEST_F(SplitWindowTest, LengthLineFollowsModeLengthUnitAndCount)
@@ -312,7 +342,18 @@ TEST_F(SplitWindowTest, KeysMarkClipsWhereverTheFocusIsButInTheRootName)
     EXPECT_EQ(Clips(*w).ListCount(), 2);
     EXPECT_FALSE(Player(*w).isPlaying);
 
-    // Other keys are not the window's.
+    // Other keys are not the window's: from the list they mark, add and
+    // play nothing.
+    line.SetPosition(1.4, false);
+    const std::string start = Text(*w, "startText"), end = Text(*w, "endText");
+    Clips(*w).SetFocus();
+    for (Qt::Key key : {Qt::Key_X, Qt::Key_P}) {
+        QTest::keyClick(Clips(*w).Widget(), key);
+        EXPECT_EQ(Text(*w, "startText"), start) << key;
+        EXPECT_EQ(Text(*w, "endText"), end) << key;
+        EXPECT_EQ(Clips(*w).ListCount(), 2) << key;
+        EXPECT_FALSE(Player(*w).isPlaying) << key;
+    }
     EXPECT_FALSE(w->Event_KeyDown("x"));
 }
 
@@ -349,7 +390,7 @@ TEST_F(SplitWindowTest, MarksSwapAndRepeatAndSurviveANewMovie)
     line.SetPosition(0.4, false);
     w->Find<ui::PushButton>("SetEndButton").Push();
     w->Find<ui::PushButton>("SetClipButton").Push();
-    EXPECT_EQ(Clips(*w).Cell(0, 2), Globals::calcLength(-0.8, 25));  // end before start, as marked
+    EXPECT_EQ(Clips(*w).Cell(0, 2), "-00:00:00:20");  // end before start, as marked
     w->Find<ui::PushButton>("PushButton5").Push();
     EXPECT_EQ(Text(*w, "startText"), "00:00:00:10");
     EXPECT_EQ(Text(*w, "endText"), "00:00:01:05");
@@ -467,14 +508,22 @@ TEST_F(SplitWindowTest, SavesTheClipListAsTabSeparatedTimeCodes)
     EXPECT_EQ(shown.save.InitialDirectory, Home());
     EXPECT_EQ(shown.save.Filter, FileTypes::Text().ToString());
     EXPECT_EQ(ReadFile(target), "00:00:00:04\t00:00:01:04\t00:00:01:00\n"
-                                "00:00:01:24\t00:00:00:01\t" +
-                                    Globals::calcLength(0.04 - 1.96, 25) + "\n");
+                                "00:00:01:24\t00:00:00:01\t-00:00:01:23\n");
     EXPECT_TRUE(dialogs->MessageBoxes().empty());
 
     // Cancelled: nothing written.
     dialogs->Answer(std::nullopt);
     w->Find<ui::PushButton>("SaveClipList").Push();
     EXPECT_EQ(QDir(QString::fromStdString(Home())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+
+    // An empty list (whose button the window disables) is an empty file.
+    Clips(*w).Reset();
+    EXPECT_FALSE(Enabled(*w, "SaveClipList"));
+    dialogs->Answer(target.c_str());
+    w->Find<ui::PushButton>("SaveClipList").Push();
+    EXPECT_EQ(ReadFile(target), "");
+    EXPECT_EQ(QDir(QString::fromStdString(Home())).entryList(QDir::Files | QDir::Hidden).size(), 1);
+    EXPECT_TRUE(dialogs->MessageBoxes().empty());
 }
 
 TEST_F(SplitWindowTest, AFailedSaveKeepsTheOldFileAndLeavesNothingBehind)

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,13 @@ public:
     std::vector<std::string> exceptions;
     std::function<void()> onOpen;
     std::function<void()> onEnableMenuItems;
+    // The short version it tells in place of the build's.
+    std::optional<std::string> shortVersion;
+
+    std::string ShortVersion() const override
+    {
+        return shortVersion ? *shortVersion : ui::Application::ShortVersion();
+    }
 
 protected:
     void Event_Open() override

@@ -35,6 +35,7 @@ extern "C" {
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -91,11 +92,12 @@ int Usage()
     return 2;
 }
 
+// The whole text must be the number: a NUL byte inside it ends nothing.
 bool ParseSeconds(const std::string& text, double& value)
 {
     char* end = nullptr;
     value = std::strtod(text.c_str(), &end);
-    return !text.empty() && end && *end == '\0' && std::isfinite(value) && value >= 0;
+    return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value) && value >= 0;
 }
 
 int Probe(const std::string& path)
@@ -199,6 +201,13 @@ int Export(const std::vector<std::string>& args)
     }
     std::vector<std::shared_ptr<media::Movie>> sources;
     for (const Piece& piece : pieces) {
+        // The output never takes the place of what it is made from.
+        std::error_code same;
+        if (std::filesystem::equivalent(outPath, piece.source, same)) {
+            std::fprintf(stderr, "%s: is the source %s; choose another output\n", outPath.c_str(),
+                         piece.source.c_str());
+            return 2;
+        }
         auto movie = media::OpenAsMovie(piece.source);
         if (!movie) {
             std::fprintf(stderr, "%s: not a movie\n", piece.source.c_str());
@@ -264,14 +273,38 @@ int SplitUsage()
     return 2;
 }
 
+// A clip list is a small text file: more than this is no clip list.
+constexpr std::uintmax_t kClipFileBytes = 4 * 1024 * 1024;
+constexpr size_t kClipLines = 100000;
+
 // Clip-list lines: start TAB end, in seconds; blank lines are skipped.
-bool ReadClips(const std::string& path, std::vector<ClipMark>& clips)
+// Reads at most kClipFileBytes of a regular file; the message when the
+// file is missing, is no regular file, is too long or holds a line that is
+// not two times, else empty.
+std::string ReadClips(const std::string& path, std::vector<ClipMark>& clips)
 {
-    std::ifstream in(path);
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return path + ": no such file";
+    if (std::filesystem::is_directory(status))
+        return path + ": is a folder, not a clip list";
+    if (!std::filesystem::is_regular_file(status))
+        return path + ": not a clip list (not a file)";
+    std::ifstream in(path, std::ios::binary);
     if (!in)
-        return false;
+        return path + ": cannot be read";
+    std::string text(kClipFileBytes + 1, '\0');
+    in.read(text.data(), std::streamsize(text.size()));
+    text.resize(size_t(in.gcount()));
+    if (text.size() > kClipFileBytes)
+        return path + ": not a clip list (more than " + std::to_string(kClipFileBytes) + " bytes)";
+    std::istringstream lines(text);
     std::string line;
-    while (std::getline(in, line)) {
+    size_t number = 0;
+    while (std::getline(lines, line)) {
+        if (++number > kClipLines)
+            return path + ": not a clip list (more than " + std::to_string(kClipLines) + " lines)";
         if (!line.empty() && line.back() == '\r')
             line.pop_back();
         if (line.find_first_not_of(" \t") == std::string::npos)
@@ -280,10 +313,10 @@ bool ReadClips(const std::string& path, std::vector<ClipMark>& clips)
         ClipMark clip;
         if (tab == std::string::npos || !ParseSeconds(line.substr(0, tab), clip.start)
             || !ParseSeconds(line.substr(tab + 1), clip.end))
-            return false;
+            return path + ": line " + std::to_string(number) + " is not a start and an end in seconds";
         clips.push_back(clip);
     }
-    return true;
+    return "";
 }
 
 // The root name of a file name: the name without its last dot and what
@@ -362,9 +395,11 @@ int Split(const std::vector<std::string>& args)
     }
     if (folderPath.empty() || int(byLength) + int(byCount) + int(!clipsPath.empty()) != 1)
         return SplitUsage();
-    if (!clipsPath.empty() && !ReadClips(clipsPath, settings.clips)) {
-        std::fprintf(stderr, "%s: not a clip list\n", clipsPath.c_str());
-        return 2;
+    if (!clipsPath.empty()) {
+        if (const std::string problem = ReadClips(clipsPath, settings.clips); !problem.empty()) {
+            std::fprintf(stderr, "%s\n", problem.c_str());
+            return 2;
+        }
     }
     const media::ExportComponent* component = media::FindExportComponentByName(formatName);
     if (!component) {
@@ -405,10 +440,11 @@ int Split(const std::vector<std::string>& args)
     const SplitPlan plan = PlanSplit(settings);
     if (!plan.error.empty())
         return fail(plan.error);
-    const std::string refusal = RefuseToReplaceSource(plan, folder, sourcePath);
+    const SplitOutput output = OutputOf(exporter);
+    const std::string refusal = RefuseToReplaceSource(plan, folder, sourcePath, output);
     if (!refusal.empty())
         return fail(refusal);
-    const auto existing = ExistingFiles(plan, folder);
+    const auto existing = ExistingFiles(plan, folder, output);
     if (!existing.empty())
         return fail(std::to_string(existing.size()) + " of the files to write already exist in " +
                     folderPath + ", " + existing.front().Name() + " first");
