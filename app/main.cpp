@@ -1,14 +1,18 @@
-// The program's entry point: the window layers fill their slots in
-// WindowFactories, then the start routine runs the application.
+// The program's entry point: the exporters get their settings dialog, the
+// window layers fill their slots in WindowFactories, then the start routine
+// runs the application.
 #include "auxiliary/AuxiliaryWindows.h"
 #include "core/Main.h"
 #include "fuse/FuseWindows.h"
-#include "platform/media/LibavLog.h"
+#include "platform/media/codec/LibavLog.h"
+#include "platform/media/export/MovieExporter.h"
+#include "platform/media/player/EditExportSettings.h"
 #include "split/SplitWindows.h"
 
 int main(int argc, char** argv)
 {
     media::LogErrorsOnly();
+    media::MovieExporter::SetDefaultSettingsEditor(media::EditExportSettings);
     RegisterAuxiliaryWindows();
     RegisterFuseWindows();
     RegisterSplitWindows();

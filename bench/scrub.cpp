@@ -11,8 +11,9 @@
 // frames instead of scrubbing, for comparison. Prints the longest time
 // without a new picture during each drag and the time to the exact frame
 // after it; exit status 1 when a drag went more than 100 ms without one.
-#include "platform/media/FrameQueue.h"
-#include "platform/media/PlayerDecoder.h"
+#include "platform/media/player/FrameQueue.h"
+#include "platform/media/player/PlayerDecoder.h"
+#include "platform/media/source/MediaIndex.h"
 
 #include <algorithm>
 #include <chrono>
@@ -88,7 +89,8 @@ int main(int argc, char** argv)
     }
     const bool scrub = !(argc > 2 && std::strcmp(argv[2], "exact") == 0);
     FrameQueue queue(12);
-    auto decoder = PlayerDecoder::open(argv[1], queue, nullptr, {});
+    const auto index = BuildMediaIndex(argv[1]);
+    auto decoder = index ? PlayerDecoder::open(*index, queue, nullptr, {}) : nullptr;
     if (!decoder || !decoder->info().hasVideo) {
         std::fprintf(stderr, "bench-scrub: cannot play %s\n", argv[1]);
         return 2;

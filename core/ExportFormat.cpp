@@ -1,7 +1,7 @@
 #include "core/ExportFormat.h"
 
 #include "core/Globals.h"
-#include "platform/media/ExportComponent.h"
+#include "platform/media/codec/ExportComponent.h"
 #include "platform/ui/EventLoop.h"
 
 #include <cstddef>

@@ -2,39 +2,13 @@
 
 #include "core/Globals.h"
 #include "core/Progress.h"
-#include "platform/media/EditableMovie.h"
-#include "platform/media/MovieExporter.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/export/MovieExporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventLoop.h"
-#include "platform/ui/FolderItem.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
-
-namespace {
-
-// Removes the file a piece created unless the piece was written: an empty
-// or partial movie must not stay under the name. A file that was there
-// before the piece is left alone (the export replaces it only when whole).
-class CreatedFile {
-public:
-    CreatedFile(ui::FolderItem file, bool existed) : file_(std::move(file)), existed_(existed) {}
-    ~CreatedFile()
-    {
-        if (!kept_ && !existed_)
-            file_.Delete();
-    }
-    CreatedFile(const CreatedFile&) = delete;
-    CreatedFile& operator=(const CreatedFile&) = delete;
-    void Keep() { kept_ = true; }
-
-private:
-    ui::FolderItem file_;
-    bool existed_;
-    bool kept_ = false;
-};
-
-} // namespace
 
 ExportRun::ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare)
     : hasOwner_(owner != nullptr), prepare_(std::move(prepare)), yield_([] { ui::YieldToEventLoop(); })
@@ -99,12 +73,9 @@ std::string ExportRun::Piece(const std::string& path, media::MovieExporter& expo
 {
     if (Stopped())
         return "";
-    const ui::FolderItem file(path);
-    const bool existed = file.Exists();
     auto movie = media::CreateMovie(path);
     if (!movie)
         return cannotCreate;
-    CreatedFile created(file, existed);
     OpenSheet();
 
     const std::string filled = fill(movie);
@@ -113,7 +84,6 @@ std::string ExportRun::Piece(const std::string& path, media::MovieExporter& expo
     exporter.SetProgress(2);
     if (!exporter.ExportToFile(*movie, path))
         return Stopped() ? "" : "Error saving movie: " + ui::Str(exporter.LastError());
-    created.Keep();
     Yield();
     return "SUCCESS";
 }

@@ -1,7 +1,7 @@
 #include "core/Globals.h"
 
 #include "core/Preferences.h"
-#include "platform/media/Movie.h"
+#include "platform/media/source/Movie.h"
 #include "platform/ui/Text.h"
 
 namespace Globals {

@@ -2,7 +2,7 @@
 // sheet's bar and times.
 #pragma once
 
-#include "platform/media/MovieExporter.h"
+#include "platform/media/export/MovieExporter.h"
 
 class MyExporter : public media::MovieExporter {
 public:

@@ -3,7 +3,7 @@
 // whole split (100 per segment).
 #pragma once
 
-#include "platform/media/MovieExporter.h"
+#include "platform/media/export/MovieExporter.h"
 
 #include <cstdint>
 #include <string>

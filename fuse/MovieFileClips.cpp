@@ -1,6 +1,6 @@
 #include "fuse/MovieFileClips.h"
 
-#include "platform/media/EditableMovie.h"
+#include "platform/media/source/EditableMovie.h"
 
 namespace {
 

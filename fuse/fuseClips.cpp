@@ -9,14 +9,14 @@
 #include "core/Progress.h"
 #include "fuse/MovieFileClips.h"
 #include "fuse/ViewerFit.h"
-#include "platform/media/EditableMovie.h"
+#include "platform/media/source/EditableMovie.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventLoop.h"
 #include "platform/ui/GroupBox.h"
 #include "platform/ui/Listbox.h"
-#include "platform/media/MoviePlayer.h"
+#include "platform/media/player/MoviePlayer.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/Text.h"
@@ -482,7 +482,7 @@ void fuseClips::fuseMovie()
                 // The clip was moved, renamed or damaged since it was added.
                 if (!src)
                     return "Error: Could not open the clip " + clip.Name() + ". Check that the file is still there and try again.";
-                movie->AppendMovieSegment(*src, 0, src->Duration(), false);
+                movie->AppendMovieSegment(*src, 0, src->Duration());
                 if (!run.Yield())
                     return "";
             }

@@ -5,7 +5,7 @@
 // Event loop thread only; the ticks come from PositionTimer on that thread.
 #pragma once
 
-#include "platform/media/MoviePlayer.h"
+#include "platform/media/player/MoviePlayer.h"
 #include "split/PositionTimer.h"
 
 #include <memory>

@@ -146,8 +146,14 @@ SplitOutline OutlineSplit(const SplitSettings& s, const SegmentVisitor& each)
                 return plan;
             }
         }
-        // Points past the movie's end (typed on the command line) mean its end.
-        const double start = std::min(s.startPoint, s.duration), stop = std::min(s.stopPoint, s.duration);
+        // A start point past the movie's end is what is wrong, whatever the
+        // stop point; a stop point past it cuts at the end, as a clip's end
+        // does.
+        const double start = s.startPoint, stop = std::min(s.stopPoint, s.duration);
+        if (start > s.duration) {
+            plan.error = "Error: The start point lies after the end of the movie";
+            return plan;
+        }
         if (start > stop) {
             plan.error = "Error: The start point lies after the stop point";
             return plan;
@@ -160,9 +166,10 @@ SplitOutline OutlineSplit(const SplitSettings& s, const SegmentVisitor& each)
         }
         const std::int32_t maxCount = ui::ToInt32(frames);
         if (s.mode == SplitMode::SegmentLength) {
-            // At least a frame per segment; half a frame of the span left
-            // over makes no segment of its own.
-            length = std::max(length, frame);
+            // At least a frame per segment, and no more than the span (a
+            // length of 1e308 hours is the whole span, not infinity); half
+            // a frame of the span left over makes no segment of its own.
+            length = std::min(std::max(length, frame), std::max(span, frame));
             count = std::min(SegmentCount(span, length, fps), maxCount);
         } else {
             count = std::min(count, maxCount);

@@ -15,7 +15,8 @@
 //  - A start or stop point past the movie's end counts as its end.
 //  - Clip-list mode: one segment per clip, S..E being the whole movie; a
 //    clip that ends past the movie's end is cut there.
-//  - Neither count goes beyond the frames in the span.
+//  - Neither count goes beyond the frames in the span. A stop point past
+//    the movie's end cuts at the end; a start point past it is an error.
 //  - With key frames on, in the two segment modes every cut but the stop
 //    point moves to the next key frame (to the stop point when there is none
 //    before it); segment i runs from cut i to cut i + 1, so the segments

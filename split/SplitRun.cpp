@@ -2,8 +2,8 @@
 
 #include "core/ExportRun.h"
 #include "core/SplitExporter.h"
-#include "platform/media/EditableMovie.h"
-#include "platform/media/Movie.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/Movie.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/FolderItem.h"
 #include "platform/ui/Text.h"
@@ -237,7 +237,7 @@ std::string WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Mov
         exporter.whatIndex = static_cast<std::int32_t>(i);
         const std::string result = run.Piece(file.AbsolutePath(), exporter, "Error: The movie file could not be created",
                                              [&](const std::shared_ptr<media::EditableMovie>& movie) {
-                                                 movie->AppendMovieSegment(source, segment.start, segment.length, false);
+                                                 movie->AppendMovieSegment(source, segment.start, segment.length);
                                                  return std::string("SUCCESS");
                                              });
         if (result != "SUCCESS")

@@ -9,7 +9,7 @@
 #include "core/Progress.h"
 #include "core/SelectAllNumbers.h"
 #include "core/WindowFactories.h"
-#include "platform/media/EditableMovie.h"
+#include "platform/media/source/EditableMovie.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"

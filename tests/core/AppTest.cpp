@@ -7,7 +7,7 @@
 #include "core/WindowFactories.h"
 
 #include "BuildSettings.h"
-#include "platform/media/ExportComponent.h"
+#include "platform/media/codec/ExportComponent.h"
 #include "platform/ui/Dispatch.h"
 #include "platform/ui/Window.h"
 #include "support/RecordingDesktop.h"

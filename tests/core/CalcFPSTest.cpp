@@ -1,6 +1,6 @@
 // Frame rates from the media layer's key-frame answers.
 #include "core/Globals.h"
-#include "platform/media/Movie.h"
+#include "platform/media/source/Movie.h"
 #include "support/TestMovies.h"
 
 #include <gtest/gtest.h>

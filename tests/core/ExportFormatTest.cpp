@@ -1,5 +1,5 @@
 #include "core/ExportFormat.h"
-#include "platform/media/MovieExporter.h"
+#include "platform/media/export/MovieExporter.h"
 
 #include <gtest/gtest.h>
 

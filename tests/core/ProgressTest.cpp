@@ -8,8 +8,8 @@
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/Window.h"
-#include "platform/media/EditableMovie.h"
-#include "platform/media/Movie.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/Movie.h"
 #include "support/TestMovies.h"
 
 #include <QApplication>

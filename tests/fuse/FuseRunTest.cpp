@@ -3,7 +3,7 @@
 #include "core/FileTypes.h"
 #include "core/FormatPopup.h"
 #include "core/Progress.h"
-#include "platform/media/EditableMovie.h"
+#include "platform/media/source/EditableMovie.h"
 #include "platform/ui/ProgressBar.h"
 #include "platform/ui/PushButton.h"
 #include "platform/ui/StaticText.h"

@@ -2,7 +2,7 @@
 // the clip list and the smart player.
 #include "core/Pictures.h"
 #include "core/Preferences.h"
-#include "platform/media/Movie.h"
+#include "platform/media/source/Movie.h"
 #include "platform/ui/Window.h"
 #include "split/ClipListBox.h"
 #include "split/SmartPlayer.h"

@@ -87,6 +87,8 @@ TEST(SplitPlan, SegmentLengthMode)
     shortSpan.stopPoint = 3.4;
     SplitSettings stopAt60 = Length(100, 25);
     stopAt60.stopPoint = 60;
+    SplitSettings stopPastTheEnd = Length(10, 5);
+    stopPastTheEnd.stopPoint = 50;
     const Case cases[] = {
         {"10 s in 5 s", Length(10, 5), {{0, 5}, {5, 5}}},
         {"10.5 s in 5 s", Length(10.5, 5), {{0, 5}, {5, 5}, {10, 0.5}}},
@@ -95,6 +97,8 @@ TEST(SplitPlan, SegmentLengthMode)
         {"stop point at 60 s", stopAt60, {{0, 25}, {25, 25}, {50, 10}}},
         {"2 minutes over 150 s", Length(150, 2, LengthUnit::Minute), {{0, 120}, {120, 30}}},
         {"an hour over 600 s", Length(600, 1, LengthUnit::Hour), {{0, 600}}},
+        {"1e308 hours over 600 s", Length(600, 1e308, LengthUnit::Hour), {{0, 600}}},
+        {"stop point past the end", stopPastTheEnd, {{0, 5}, {5, 5}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -247,7 +251,9 @@ TEST(SplitPlan, KeyFramesMoveAClipsStartAndKeepItsLength)
     ExpectPieces(PlanSplit(s), {{59.5, 0.3}});
 }
 
-TEST(SplitPlan, PointsPastTheMoviesEndMeanItsEnd)
+// A stop point past the movie's end cuts at the end (a start point past it
+// is refused: see the table below).
+TEST(SplitPlan, AStopPointPastTheMoviesEndMeansItsEnd)
 {
     SplitSettings four = Movie(10, SplitMode::EqualSegments);
     four.segmentCount = 4;
@@ -258,10 +264,6 @@ TEST(SplitPlan, PointsPastTheMoviesEndMeanItsEnd)
     twos.stopPoint = 10.5;
     ExpectPieces(PlanSplit(twos), {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}});
 
-    SplitSettings late = Length(10, 2);
-    late.startPoint = 11;
-    late.stopPoint = 12;
-    EXPECT_EQ(PlanSplit(late).error, "Error: There is nothing to split between the start point and the stop point");
 }
 
 TEST(SplitPlan, WhatCannotBeSplitIsSaidBeforeAnythingIsWritten)
@@ -277,6 +279,8 @@ TEST(SplitPlan, WhatCannotBeSplitIsSaidBeforeAnythingIsWritten)
     SplitSettings startAfterStop = Length(100, 5);
     startAfterStop.startPoint = 40;
     startAfterStop.stopPoint = 30;
+    SplitSettings startPastTheEnd = Length(10, 5); // the stop point at the end
+    startPastTheEnd.startPoint = 20;
     SplitSettings zeroSpan = Length(100, 5);
     zeroSpan.startPoint = zeroSpan.stopPoint = 30;
     SplitSettings backwards = noClips;
@@ -292,6 +296,7 @@ TEST(SplitPlan, WhatCannotBeSplitIsSaidBeforeAnythingIsWritten)
         {"count 0", countZero, "Error: Enter a number of segments above zero"},
         {"no clips", noClips, "Error: No splits defined in clip list"},
         {"start after stop", startAfterStop, "Error: The start point lies after the stop point"},
+        {"start past the end", startPastTheEnd, "Error: The start point lies after the end of the movie"},
         {"zero span", zeroSpan, "Error: There is nothing to split between the start point and the stop point"},
         {"clip ends before it starts", backwards, "Error: Clip 2 ends before it starts"},
         {"clip starts past the end", pastTheEnd, "Error: Clip 3 starts after the end of the movie"},

@@ -3,7 +3,7 @@
 #include "split/SplitFixture.h"
 
 #include "core/FormatPopup.h"
-#include "platform/media/ExportComponent.h"
+#include "platform/media/codec/ExportComponent.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/EditField.h"
 #include "platform/ui/PopupMenu.h"

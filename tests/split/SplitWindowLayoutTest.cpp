@@ -11,7 +11,7 @@
 #include "platform/ui/PushButton.h"
 #include "platform/ui/StaticText.h"
 #include "platform/ui/TabPanel.h"
-#include "platform/media/MoviePlayerView.h"
+#include "platform/media/player/MoviePlayerView.h"
 #include "split/SmartPlayer.h"
 #include "split/SplitWindows.h"
 #include "support/PlayerTestSupport.h"

@@ -3,8 +3,8 @@
 #include "split/SplitFixture.h"
 
 #include "core/FileTypes.h"
-#include "platform/media/Movie.h"
-#include "platform/media/MoviePlayerView.h"
+#include "platform/media/source/Movie.h"
+#include "platform/media/player/MoviePlayerView.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/DragItem.h"
 #include "platform/ui/EditField.h"

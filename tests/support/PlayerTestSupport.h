@@ -1,7 +1,7 @@
 #pragma once
 // Shared by the player tests: a clock the test moves by hand, and a wait
 // that runs the event loop until a condition holds.
-#include "platform/media/FrameQueue.h"
+#include "platform/media/player/FrameQueue.h"
 #include "platform/ui/Clock.h"
 #include "support/TestMovies.h"
 

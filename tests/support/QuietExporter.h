@@ -1,7 +1,7 @@
 #pragma once
 // An exporter for the export tests: it runs to the end without giving the
 // event loop a turn between packets.
-#include "platform/media/MovieExporter.h"
+#include "platform/media/export/MovieExporter.h"
 
 class QuietExporter : public media::MovieExporter {
 public:

@@ -1,7 +1,7 @@
 #include "support/TestMovies.h"
 
-#include "platform/media/LibavPtr.h"
-#include "platform/media/PictureScaler.h"
+#include "platform/media/codec/LibavPtr.h"
+#include "platform/media/codec/PictureScaler.h"
 
 extern "C" {
 #include <libavutil/channel_layout.h>

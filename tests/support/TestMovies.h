@@ -15,7 +15,7 @@
 //   ASSERT_TRUE(MakeMovie(path, spec));
 #pragma once
 
-#include "platform/media/RgbaImage.h"
+#include "platform/media/codec/RgbaImage.h"
 
 #include <functional>
 #include <string>

@@ -11,7 +11,7 @@
 #include "core/ExportFormat.h"
 #include "core/Globals.h"
 #include "core/Preferences.h"
-#include "platform/media/ExportComponent.h"
+#include "platform/media/codec/ExportComponent.h"
 #include "platform/ui/Window.h"
 #include "support/RecordingDesktop.h"
 #include "support/ScopedEnv.h"

@@ -4,17 +4,20 @@
 //   corvantel-media formats
 //   corvantel-media export --format NAME --out FILE [--reencode] --segment SRC START LENGTH [--segment ...]
 //       prints how each stream went: "copy", "copy+edit", "smart" or "encode";
-//       --reencode encodes the picture whatever the cuts allow
+//       --reencode encodes the picture whatever the cuts allow; a failure
+//       adds the step that failed, its cause, the file, and libav's code
+//       and text
 //   corvantel-media frame FILE SECONDS OUT.png
-//   corvantel-media split SRC --folder DIR [split settings] (see SplitUsage)
+//   corvantel-media split SRC --folder DIR [split settings] (see SplitUsage);
+//       a failed export's message is followed by its cause
 //
 // Results are JSON on standard output; exit 0 on success, 1 when the work
 // failed, 2 for bad arguments or a file that is not a movie.
-#include "platform/media/EditableMovie.h"
-#include "platform/media/ExportComponent.h"
-#include "platform/media/ExportStop.h"
-#include "platform/media/Movie.h"
-#include "platform/media/MovieExporter.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/codec/ExportComponent.h"
+#include "platform/media/export/ExportStop.h"
+#include "platform/media/source/Movie.h"
+#include "platform/media/export/MovieExporter.h"
 #include "platform/ui/FolderItem.h"
 #include "core/ExportRun.h"
 #include "core/Globals.h"
@@ -79,6 +82,20 @@ std::string Number(double value)
     if (text.back() == '.')
         text.pop_back();
     return text;
+}
+
+// A failed export's fields: `, "step": "open encoder", "cause": "...",
+// "file": "...", "libavCode": -22, "libavText": "Invalid argument"`; empty
+// when it went through.
+std::string FailureFields(const media::ExportStatus& failure)
+{
+    if (failure.Ok())
+        return "";
+    std::ostringstream out;
+    out << ", \"step\": " << Quote(media::ExportStepName(failure.Step())) << ", \"cause\": " << Quote(failure.Cause())
+        << ", \"file\": " << Quote(failure.File()) << ", \"libavCode\": " << failure.LibavCode()
+        << ", \"libavText\": " << Quote(failure.LibavText());
+    return out.str();
 }
 
 int Usage()
@@ -222,7 +239,7 @@ int Export(const std::vector<std::string>& args)
     }
     for (size_t i = 0; i < pieces.size(); ++i) {
         const double length = pieces[i].length < 0 ? sources[i]->Duration() - pieces[i].start : pieces[i].length;
-        edit->AppendMovieSegment(*sources[i], pieces[i].start, length, false);
+        edit->AppendMovieSegment(*sources[i], pieces[i].start, length);
     }
 
     media::MovieExporter exporter;
@@ -246,7 +263,8 @@ int Export(const std::vector<std::string>& args)
     out << "{\"ok\": " << (ok ? "true" : "false") << ", \"error\": " << exporter.LastError()
         << ", \"seconds\": " << Number(seconds) << ", \"duration\": " << Number(duration)
         << ", \"video\": " << Quote(media::StreamActionName(exporter.LastVideo()))
-        << ", \"audio\": " << Quote(media::StreamActionName(exporter.LastAudio())) << "}\n";
+        << ", \"audio\": " << Quote(media::StreamActionName(exporter.LastAudio()))
+        << FailureFields(exporter.LastFailure()) << "}\n";
     std::fputs(out.str().c_str(), stdout);
     return ok ? 0 : 1;
 }
@@ -466,13 +484,27 @@ int Split(const std::vector<std::string>& args)
     } catch (const std::exception&) {
         result = UnknownSplitErrorText();
     }
+    // A failed export's message, then its cause on a line of its own.
+    if (result.rfind("Error saving movie: ", 0) == 0 && !exporter.LastFailure().Ok())
+        result += "\n" + exporter.LastFailure().Cause();
     return result == "SUCCESS" ? 0 : fail(result);
 }
 
-// An export that SIGTERM or SIGINT stopped has cleaned up after itself;
-// the process then ends by that signal, as it would have without the wait.
-int EndedBySignal(int status)
+// Runs an exporting command with its exports counted as under way until
+// its report is out: a SIGTERM or SIGINT meanwhile stops the export, which
+// cleans up after itself, and the report printed says what is on disk
+// (stopped, or written when the signal came after the target was
+// replaced). The process then ends by that signal, as it would have
+// without the wait. A second signal ends it at once.
+int ReportedBeforeSignal(int (*command)(const std::vector<std::string>&), const std::vector<std::string>& args)
 {
+    int status = 0;
+    {
+        const media::ExportUnderWay underWay;
+        status = command(args);
+    }
+    std::fflush(stdout);
+    std::fflush(stderr);
     if (const int signal = media::ExportStopSignal()) {
         std::signal(signal, SIG_DFL);
         std::raise(signal);
@@ -496,10 +528,10 @@ int main(int argc, char** argv)
     if (command == "formats" && args.size() == 1)
         return Formats();
     if (command == "export")
-        return EndedBySignal(Export(args));
+        return ReportedBeforeSignal(Export, args);
     if (command == "frame" && args.size() == 4)
         return Frame(args[1], args[2], args[3]);
     if (command == "split")
-        return EndedBySignal(Split(args));
+        return ReportedBeforeSignal(Split, args);
     return Usage();
 }

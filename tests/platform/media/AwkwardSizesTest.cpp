@@ -5,11 +5,12 @@
 // see writes from libswscale's assembly, so the test run sets glibc's malloc
 // check (GLIBC_TUNABLES=glibc.malloc.check=3 with its debug library), which
 // makes such a write abort the test.
-#include "platform/media/AudioQueue.h"
-#include "platform/media/EditableMovie.h"
-#include "platform/media/FrameQueue.h"
-#include "platform/media/MovieExporter.h"
-#include "platform/media/PlayerDecoder.h"
+#include "platform/media/export/MovieExporter.h"
+#include "platform/media/player/AudioQueue.h"
+#include "platform/media/player/FrameQueue.h"
+#include "platform/media/player/PlayerDecoder.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/MediaIndex.h"
 #include "support/TestMovies.h"
 
 #include <gtest/gtest.h>
@@ -114,7 +115,7 @@ TEST_F(AwkwardSizes, ThePlayerDecodesEveryPictureAtFullAndShownSize)
             SCOPED_TRACE(Name(size) + " in " + std::to_string(box.width) + "x" + std::to_string(box.height));
             FrameQueue video(8);
             AudioQueue sound(format.sampleRate * format.channels * 2, format.channels * 2);
-            auto decoder = PlayerDecoder::open(File(size), video, &sound, format);
+            auto decoder = PlayerDecoder::open(*BuildMediaIndex(File(size)), video, &sound, format);
             ASSERT_TRUE(decoder);
             video.setSpaceListener(decoder->waker());
             sound.setSpaceListener(decoder->waker());

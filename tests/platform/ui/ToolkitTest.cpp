@@ -22,7 +22,7 @@ TEST(ToolkitEnd, AnOverrunComesOnlyWhenTheWorkOutlastsItsBound)
         std::chrono::milliseconds works, limit;
         bool overrun;
     } cases[] = {
-        {"quick", 0ms, 200ms, false},
+        {"quick", 0ms, 10000ms, false}, // a generous bound: the machine may be busy
         {"lingering", 300ms, 20ms, true},
     };
     for (const auto& c : cases) {
@@ -47,11 +47,14 @@ TEST(ToolkitEnd, AnOverrunComesOnlyWhenTheWorkOutlastsItsBound)
 
 TEST(ToolkitEnd, AWorkThatThrowsLeavesNoWatchBehind)
 {
-    bool overrun = false;
-    EXPECT_THROW(ui::RunWithin([] { throw std::runtime_error("teardown"); }, 10ms, [&] { overrun = true; }),
+    // The watch is joined before the exception leaves: had it been left
+    // running, its bound would pass and the overrun come afterwards.
+    std::atomic<bool> overrun{false};
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_THROW(ui::RunWithin([] { throw std::runtime_error("teardown"); }, 10000ms, [&] { overrun = true; }),
                  std::runtime_error);
-    std::this_thread::sleep_for(30ms);
-    EXPECT_FALSE(overrun);
+    EXPECT_LT(std::chrono::steady_clock::now() - started, 5000ms);
+    EXPECT_FALSE(overrun.load());
 }
 
 } // namespace

@@ -1,0 +1,402 @@
+#include "platform/media/export/SoundWriter.h"
+
+#include "platform/media/codec/DecoderSetup.h"
+#include "platform/media/codec/LibavLog.h"
+#include "platform/media/codec/Rounding.h"
+
+extern "C" {
+#include <libavutil/channel_layout.h>
+#include <libavutil/samplefmt.h>
+}
+
+#include <algorithm>
+#include <cmath>
+
+namespace media {
+
+namespace {
+constexpr double kTimeEps = 1e-6;
+
+// A frame of `samples` samples in the encoder's format, its buffers owned
+// by the frame.
+FramePtr EncoderFrame(const AVCodecContext& encoder, int samples)
+{
+    FramePtr frame = MakeFrame();
+    if (!frame)
+        return frame;
+    frame->format = encoder.sample_fmt;
+    frame->sample_rate = encoder.sample_rate;
+    frame->nb_samples = samples;
+    if (av_channel_layout_copy(&frame->ch_layout, &encoder.ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    return frame;
+}
+} // namespace
+
+SoundWriter::SoundWriter(ExportOutput& output, ExportProgress& progress, const ExportPlan& plan)
+    : output_(output), progress_(progress), plan_(plan)
+{
+}
+
+ExportStatus SoundWriter::AddStream(const ExportComponent& component, const ExportSettings& settings)
+{
+    const MediaIndex& first = *plan_.firstAudio;
+    if (plan_.audio != StreamAction::Encode) {
+        stream_ = output_.AddStream();
+        if (!stream_ || avcodec_parameters_copy(stream_->codecpar, first.audio.parameters.get()) < 0)
+            return StreamRefused("sound");
+        stream_->codecpar->codec_tag = 0;
+        stream_->time_base = first.audio.timeBase;
+        return {};
+    }
+    if (ExportStatus s = OpenSoundEncoder(component, settings, first, *plan_.format, encoding_); !s.Ok())
+        return s;
+    const AVCodecContext* c = encoding_.encoder.get();
+    stream_ = output_.AddStream();
+    if (!stream_ || avcodec_parameters_from_context(stream_->codecpar, c) < 0)
+        return StreamRefused("sound");
+    stream_->time_base = c->time_base;
+    queue_.reset(av_audio_fifo_alloc(c->sample_fmt, c->ch_layout.nb_channels, encoding_.frameSize * 4));
+    if (!queue_)
+        return OutOfMemory(ExportStep::OpenEncoder);
+    return {};
+}
+
+int64_t SoundWriter::SamplesIn(const ExportSegment& segment, double lead) const
+{
+    const int rate = encoding_.encoder->sample_rate;
+    return SubtractSaturated(RoundToInt64((segment.offset + segment.length + lead) * rate),
+                             RoundToInt64(segment.offset * rate));
+}
+
+ExportStatus SoundWriter::Silence(const ExportSegment& segment)
+{
+    if (plan_.audio != StreamAction::Encode)
+        return {};
+    needed_ = SamplesIn(segment, 0);
+    filled_ = 0;
+    return AddSilence(needed_);
+}
+
+ExportStatus SoundWriter::Begin(const ExportSegment& segment, const AVStream& input)
+{
+    segment_ = &segment;
+    start_ = segment.start - segment.sound.lead;
+    length_ = segment.length + segment.sound.lead;
+    done_ = false;
+    sawLast_ = segment.sound.lastPts == AV_NOPTS_VALUE;
+    started_ = false;
+    soundEnd_ = 0;
+    resampler_.reset();
+    held_.reset();
+    firstRead_ = false;
+    if (plan_.audio != StreamAction::Encode) {
+        // The packet before the one holding the start primes the decoder.
+        const MediaIndex& index = *segment.source;
+        const auto& packets = index.audio.packets;
+        copiedTo_ = -1;
+        shownTo_ = 0;
+        for (const IndexedPacket& p : packets)
+            if (!p.discard)
+                shownTo_ = std::max(shownTo_, index.Seconds(index.audio, p.pts + p.duration));
+        primeFrom_ = start_;
+        for (size_t n = 0; n < packets.size(); ++n) {
+            const double t = index.Seconds(index.audio, packets[n].pts);
+            if (t + packets[n].duration * av_q2d(index.audio.timeBase) > start_ + kTimeEps) {
+                primeFrom_ = index.Seconds(index.audio, packets[n > 0 ? n - 1 : 0].pts);
+                break;
+            }
+        }
+        return {};
+    }
+    decoder_ = OpenDecoder(*input.codecpar, input.time_base);
+    if (!decoder_)
+        return DecodeFailed("sound", segment.source->path);
+    needed_ = SamplesIn(segment, segment.sound.lead);
+    filled_ = 0;
+    return {};
+}
+
+// A copy from an exact start places its packets by their own times, so the
+// first one's time must hold: libavformat gives a packet its container
+// could not time (Matroska's priming before its cluster's time, read
+// without a probe) the time reading started from, which the packet after
+// it has too. Such a first packet is placed just before the next.
+ExportStatus SoundWriter::Packet(AVPacket* packet)
+{
+    if (plan_.audio == StreamAction::Encode || !segment_->sound.exactStart)
+        return Take(packet);
+    if (!firstRead_) {
+        firstRead_ = true;
+        held_ = MakePacket();
+        av_packet_move_ref(held_.get(), packet);
+        return {};
+    }
+    if (held_) {
+        PacketPtr first = std::move(held_);
+        const int64_t next = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        const int64_t time = first->pts != AV_NOPTS_VALUE ? first->pts : first->dts;
+        if (next != AV_NOPTS_VALUE && (time == AV_NOPTS_VALUE || time >= next)) {
+            const int64_t length =
+                first->duration > 0 ? first->duration : segment_->source->audio.packets.front().duration;
+            first->pts = first->dts = next - std::max<int64_t>(length, 1);
+        }
+        if (ExportStatus s = Take(first.get()); !s.Ok() || done_)
+            return s;
+    }
+    return Take(packet);
+}
+
+bool SoundWriter::SawLastPacket() const
+{
+    return sawLast_ || (held_ && (held_->pts != AV_NOPTS_VALUE ? held_->pts : held_->dts) == segment_->sound.lastPts);
+}
+
+ExportStatus SoundWriter::Take(AVPacket* packet)
+{
+    const MediaIndex& index = *segment_->source;
+    const IndexedStream& audio = index.audio;
+    const SoundCut& cut = segment_->sound;
+    const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+    if (pts == cut.lastPts)
+        sawLast_ = true;
+    const double t = index.Seconds(audio, pts);
+    const double d = packet->duration * av_q2d(audio.timeBase);
+    if (t >= cut.feedTo)
+        return End();
+    if (t + d < cut.feedFrom)
+        return {};
+    progress_.SourceRead(segment_->offset, t - start_, length_);
+    if (plan_.audio != StreamAction::Encode)
+        return CopyPacket(packet, t, d);
+    if (ExportStatus s = DecodePacket(packet); !s.Ok())
+        return s;
+    return {};
+}
+
+// remux.c: copied packets are laid back to back; a segment takes those
+// that play mostly inside it. With an edit list the first segment's packets
+// keep their own times from the one that primes the decoder on, its start
+// landing on the output's start, and the last segment takes every packet
+// that starts before its end; the edit list shows exactly the segments.
+ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double length)
+{
+    const MediaIndex& index = *segment_->source;
+    const IndexedStream& audio = index.audio;
+    const AVRational to = stream_->time_base;
+    const SoundCut& cut = segment_->sound;
+    const double end = segment_->offset + length_;
+    const bool discarded = packet->flags & AV_PKT_FLAG_DISCARD;
+    int64_t position = copyPosition_;
+    if (cut.exactStart) {
+        if (time < primeFrom_ - kTimeEps)
+            return {};
+        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
+        position = AddSaturated(SubtractSaturated(av_rescale_q(pts, audio.timeBase, to),
+                                                  RoundToInt64((start_ + index.origin) / av_q2d(to))),
+                                RoundToInt64(segment_->offset / av_q2d(to)));
+    } else if (discarded && !(copiedTo_ >= 0 && time > copiedTo_ - kTimeEps && time + length < shownTo_ + kTimeEps)) {
+        // Not part of the source's sound: its edit list leaves the packet
+        // out. The ISO demuxer also marks a fragment whose times come
+        // before the fragment it follows, as every fragment after one with
+        // a damaged time does; sound that goes on from the sound taken
+        // within what the source shows is the source's own.
+        return {};
+    }
+    const double placed = position * av_q2d(to); // where this packet lands
+    if (cut.exactEnd ? placed >= end - kTimeEps : placed >= end - length / 2)
+        return End();
+    if (!cut.exactStart && (time - start_) + length / 2 < placed - segment_->offset)
+        return {}; // earlier than the output has reached
+    packet->pts = packet->dts = position;
+    packet->duration = av_rescale_q(packet->duration, audio.timeBase, to);
+    if (packet->duration <= 0)
+        packet->duration = 1;
+    packet->flags &= ~AV_PKT_FLAG_DISCARD;
+    copyPosition_ = position + packet->duration;
+    copiedTo_ = time + length;
+    packet->stream_index = stream_->index;
+    packet->pos = -1;
+    progress_.SoundWritten(copyPosition_ * av_q2d(to));
+    return output_.Write(packet);
+}
+
+// transcode.c's decode step; a packet the decoder cannot take is passed
+// over, and the gap is filled with silence when the next sound arrives.
+ExportStatus SoundWriter::DecodePacket(const AVPacket* packet)
+{
+    if (avcodec_send_packet(decoder_.get(), packet) < 0 && packet)
+        return {};
+    const MediaIndex& index = *segment_->source;
+    FramePtr frame = MakeFrame();
+    for (;;) {
+        const int r = avcodec_receive_frame(decoder_.get(), frame.get());
+        if (r == AVERROR(EAGAIN) || r == AVERROR_EOF)
+            return {};
+        if (r < 0)
+            return DecodeFailed("sound", index.path, r);
+        const int64_t pts = frame->best_effort_timestamp;
+        const double t = pts == AV_NOPTS_VALUE ? soundEnd_ : index.Seconds(index.audio, pts);
+        if (ExportStatus s = FilterFrame(frame.get(), t); !s.Ok())
+            return s;
+        av_frame_unref(frame.get());
+    }
+}
+
+// transcode.c's filter step: the decoded sound that starts at source time
+// `time`, cut to the segment and placed by its time (gaps become silence).
+ExportStatus SoundWriter::FilterFrame(AVFrame* frame, double time)
+{
+    if (filled_ >= needed_ || frame->nb_samples <= 0)
+        return {};
+    const double rateIn = frame->sample_rate;
+    const double frameEnd = time + frame->nb_samples / rateIn;
+    if (frameEnd <= start_ + kTimeEps)
+        return {};
+    const AVCodecContext* out = encoding_.encoder.get();
+    const double expected = started_ ? soundEnd_ : start_;
+    int64_t skip = 0;
+    if (time < expected - 0.001)
+        skip = std::min<int64_t>(frame->nb_samples, RoundToInt64((expected - time) * rateIn));
+    else if (time > expected + 0.001)
+        if (ExportStatus s = AddSilence(RoundToInt64((time - expected) * out->sample_rate)); !s.Ok())
+            return s;
+    started_ = true;
+    soundEnd_ = frameEnd;
+    if (skip >= frame->nb_samples)
+        return {};
+
+    if (!resampler_) {
+        // Channels without named positions (WAV and AIFF may leave them
+        // out) are taken in the usual order of their count, so that they
+        // mix down like named ones.
+        AVChannelLayout input{};
+        if (frame->ch_layout.order == AV_CHANNEL_ORDER_UNSPEC)
+            av_channel_layout_default(&input, frame->ch_layout.nb_channels);
+        else
+            av_channel_layout_copy(&input, &frame->ch_layout);
+        SwrContext* swr = nullptr;
+        const int made = swr_alloc_set_opts2(&swr, &encoding_.encoder->ch_layout, out->sample_fmt, out->sample_rate,
+                                             &input, AVSampleFormat(frame->format), frame->sample_rate, 0, nullptr);
+        av_channel_layout_uninit(&input);
+        resampler_.reset(swr);
+        if (const int ready = made < 0 ? made : swr_init(swr); ready < 0)
+            return ConversionFailed("sound", ready);
+    }
+    const AVSampleFormat inFormat = AVSampleFormat(frame->format);
+    const int bytes = av_get_bytes_per_sample(inFormat);
+    const int channels = frame->ch_layout.nb_channels;
+    const uint8_t* inputs[64] = {};
+    if (av_sample_fmt_is_planar(inFormat)) {
+        for (int ch = 0; ch < channels && ch < 64; ++ch)
+            inputs[ch] = frame->extended_data[ch] + skip * bytes;
+    } else {
+        inputs[0] = frame->extended_data[0] + skip * bytes * channels;
+    }
+    return Resample(inputs, int(frame->nb_samples - skip));
+}
+
+// Resamples into the queue, up to the segment's end; null inputs take
+// what the resampler still holds.
+ExportStatus SoundWriter::Resample(const uint8_t** inputs, int count)
+{
+    const AVCodecContext* out = encoding_.encoder.get();
+    const int capacity = swr_get_out_samples(resampler_.get(), count) + 32;
+    FramePtr buffer = EncoderFrame(*out, capacity);
+    if (!buffer)
+        return OutOfMemory(ExportStep::Encode);
+    const int made = swr_convert(resampler_.get(), buffer->extended_data, capacity, inputs, count);
+    if (made <= 0)
+        return {};
+    const int take = int(std::min<int64_t>(made, needed_ - filled_));
+    if (take > 0) {
+        if (av_audio_fifo_write(queue_.get(), reinterpret_cast<void**>(buffer->extended_data), take) < take)
+            return OutOfMemory(ExportStep::Encode);
+        filled_ += take;
+    }
+    return EncodeQueued(false);
+}
+
+ExportStatus SoundWriter::AddSilence(int64_t samples)
+{
+    const AVCodecContext* out = encoding_.encoder.get();
+    samples = std::min(samples, needed_ - filled_);
+    while (samples > 0) {
+        const int chunk = int(std::min<int64_t>(samples, 4096));
+        FramePtr buffer = EncoderFrame(*out, chunk);
+        if (!buffer)
+            return OutOfMemory(ExportStep::Encode);
+        av_samples_set_silence(buffer->extended_data, 0, chunk, out->ch_layout.nb_channels, out->sample_fmt);
+        if (av_audio_fifo_write(queue_.get(), reinterpret_cast<void**>(buffer->extended_data), chunk) < chunk)
+            return OutOfMemory(ExportStep::Encode);
+        filled_ += chunk;
+        samples -= chunk;
+        if (ExportStatus s = EncodeQueued(false); !s.Ok())
+            return s;
+    }
+    return {};
+}
+
+ExportStatus SoundWriter::End()
+{
+    if (held_ && !done_) {
+        // Nothing came after the first packet.
+        PacketPtr first = std::move(held_);
+        if (ExportStatus s = Take(first.get()); !s.Ok())
+            return s;
+    }
+    if (done_)
+        return {};
+    done_ = true;
+    if (plan_.audio != StreamAction::Encode)
+        return {};
+    if (ExportStatus s = DecodePacket(nullptr); !s.Ok())
+        return s;
+    if (resampler_)
+        if (ExportStatus s = Resample(nullptr, 0); !s.Ok())
+            return s;
+    decoder_.reset();
+    return AddSilence(needed_ - filled_);
+}
+
+// transcode.c's encode step: whole encoder frames from the queue, and at
+// the end what is left (padded with silence where the encoder takes only
+// whole frames).
+ExportStatus SoundWriter::EncodeQueued(bool final)
+{
+    AVCodecContext* c = encoding_.encoder.get();
+    const int frameSize = encoding_.frameSize;
+    for (;;) {
+        const int available = av_audio_fifo_size(queue_.get());
+        if (available <= 0 || (!final && available < frameSize))
+            return {};
+        const bool smallLast =
+            c->codec->capabilities & (AV_CODEC_CAP_SMALL_LAST_FRAME | AV_CODEC_CAP_VARIABLE_FRAME_SIZE);
+        const int count = std::min(available, frameSize);
+        FramePtr frame = EncoderFrame(*c, (count < frameSize && !smallLast) ? frameSize : count);
+        if (!frame)
+            return OutOfMemory(ExportStep::Encode);
+        av_samples_set_silence(frame->extended_data, 0, frame->nb_samples, c->ch_layout.nb_channels, c->sample_fmt);
+        av_audio_fifo_read(queue_.get(), reinterpret_cast<void**>(frame->extended_data), count);
+        frame->pts = samplesSent_;
+        samplesSent_ += count;
+        const LibavMessages said;
+        if (const int sent = avcodec_send_frame(c, frame.get()); sent < 0)
+            return EncodeFailed("sound", sent, said.Text());
+        if (ExportStatus s = output_.WriteEncoded(c, stream_, shift_); !s.Ok())
+            return s;
+        progress_.SoundWritten(double(samplesSent_) / c->sample_rate);
+    }
+}
+
+ExportStatus SoundWriter::Finish()
+{
+    if (!encoding_.encoder)
+        return {};
+    if (ExportStatus s = EncodeQueued(true); !s.Ok())
+        return s;
+    avcodec_send_frame(encoding_.encoder.get(), nullptr);
+    return output_.WriteEncoded(encoding_.encoder.get(), stream_, shift_);
+}
+
+} // namespace media
