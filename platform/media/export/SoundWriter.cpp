@@ -81,7 +81,7 @@ ExportStatus SoundWriter::Silence(const ExportSegment& segment)
 ExportStatus SoundWriter::Begin(const ExportSegment& segment, const AVStream& input)
 {
     segment_ = &segment;
-    start_ = segment.start - segment.sound.lead;
+    start_ = segment.zero - segment.sound.lead;
     length_ = segment.length + segment.sound.lead;
     done_ = false;
     sawLast_ = segment.sound.lastPts == AV_NOPTS_VALUE;

@@ -124,10 +124,10 @@ TEST(ExportFromOtherTools, MatroskaBFramesOnAMillisecondClock)
         StreamAction video;
         int first, last; // frames cut, or the whole movie from frame 0
     };
-    const auto C = StreamAction::Copy, CE = StreamAction::CopyEdit, E = StreamAction::Encode;
+    const auto C = StreamAction::Copy, S = StreamAction::Smart, E = StreamAction::Encode;
     const std::vector<Case> cases = {
         {"QuickTime Movie", {}, C, 0, 59},     {"MPEG-4", {}, C, 0, 59},   {"QuickTime Movie", encode, E, 0, 59},
-        {"MPEG-4", encode, E, 0, 59},          {"MPEG-4", {}, C, 12, 35},  {"QuickTime Movie", {}, CE, 32, 46},
+        {"MPEG-4", encode, E, 0, 59},          {"MPEG-4", {}, C, 12, 35},  {"QuickTime Movie", {}, S, 32, 46},
         {"QuickTime Movie", encode, E, 32, 46},
     };
     int number = 0;

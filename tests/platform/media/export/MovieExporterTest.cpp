@@ -160,14 +160,14 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         bool loudnessKept = true; // false where the sound is coded too coarsely to measure its steps
     };
     const auto C = StreamAction::Copy, E = StreamAction::Encode, N = StreamAction::None;
-    const auto CE = StreamAction::CopyEdit;
+    const auto S = StreamAction::Smart, CE = StreamAction::CopyEdit;
     // Cuts move to the nearest frame start: at 25 frames a second 0.5 is
     // as near 0.48 as 0.52 and goes to the earlier, 0.48 (frame 12).
     const std::vector<Case> cases = {
         {"MPEG-4", {{"a.mp4", 0, -1}}, C, C, 25},
         {"MPEG-4", {{"a.mp4", 0.5, 1.0}}, C, CE, 25},                      // frame 12 is a key frame
-        {"MPEG-4", {{"a.mp4", 0.7, 0.8}}, CE, CE, 25},                     // starts between key frames
-        {"MPEG-4", {{"r.mp4", 0.9, 0.6}}, CE, CE, 25},                     // B-frames, between key frames
+        {"MPEG-4", {{"a.mp4", 0.7, 0.8}}, S, CE, 25},                      // starts between key frames
+        {"MPEG-4", {{"r.mp4", 0.9, 0.6}}, S, CE, 25},                      // B-frames, between key frames
         {"QuickTime Movie", {{"a.mp4", 0.96, 0.5}, {"a.mp4", 0, 0.5}}, C, CE, 25},
         {"QuickTime Movie", {{"a.mp4", 0.3, 0.5}, {"b.avi", 1.25, 1.0}}, E, E, 25}, // mixed sources
         {"AVI", {{"b.avi", 1.2, 1.0}}, C, C, 10},
@@ -205,7 +205,7 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         const double frame = 1.0 / c.outFps;
         if (c.video != N) {
             std::vector<bool> withSound;
-            const bool copied = c.video == C || c.video == CE;
+            const bool copied = c.video == C || c.video == S;
             EXPECT_EQ(result.frames, ExpectedFrames(c.pieces, c.outFps, copied, &withSound));
             // In sync: the sound under each picture is that of the frame or
             // of its neighbours (less than one frame apart).
@@ -230,9 +230,9 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
 }
 
 // AVI keeps no presentation times; with B-frames libavformat fills them in
-// for the reference frames. A copy keeps every picture at its time, and a
-// cut that starts on a B-frame shown before its group's key frame copies
-// from the group before, hidden by the edit list.
+// for the reference frames. Cut between key frames into QuickTime Movie,
+// MPEG-4 Part 2 (which no encoder matches) is encoded, every picture at its
+// time from the first on.
 TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
 {
     TempFolder out;
@@ -250,8 +250,8 @@ TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
     };
     // Frame n shows from (n + 1) / 10 s; frame 11 is a B-frame between
     // P-frame 9 and key frame 12. Frame 29 starts at 3 s, past the first
-    // span; frame 28 needs P-frame 30, which the edit list hides.
-    for (const Case& c : {Case{0, 3.0, StreamAction::CopyEdit, 0, 29}, Case{1.21, 0.6, StreamAction::CopyEdit, 11, 6}}) {
+    // span; frame 28 needs P-frame 30.
+    for (const Case& c : {Case{0, 3.0, StreamAction::Encode, 0, 29}, Case{1.21, 0.6, StreamAction::Encode, 11, 6}}) {
         SCOPED_TRACE(c.start);
         movie->SetPosition(c.start);
         auto shown = movie->Picture();
