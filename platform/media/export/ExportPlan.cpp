@@ -10,6 +10,7 @@ extern "C" {
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace media {
@@ -492,7 +493,8 @@ private:
             if (i == 0 && component_.muxer == "avi" && plan_.firstVideo && plan_.video != StreamAction::Encode)
                 s.sound.lead = std::min(s.zero, plan_.decodeDelay * av_q2d(plan_.firstVideo->video.timeBase));
             SoundCutOf(s);
-            if (plan_.audio == StreamAction::Copy && plan_.editLists) {
+            s.sound.trimPackets = plan_.audio == StreamAction::Copy && SampleBytes(*s.source->audio.parameters) > 0;
+            if (plan_.audio == StreamAction::Copy && plan_.editLists && !s.sound.trimPackets) {
                 s.sound.exactStart = i == 0;
                 s.sound.exactEnd = i + 1 == plan_.segments.size();
                 trimmed |= (s.sound.exactStart && TrimsStart(s)) || (s.sound.exactEnd && TrimsEnd(s));
@@ -509,7 +511,11 @@ private:
         const double end = s.zero + s.length;
         SoundCut& cut = s.sound;
         const double packet = audio.packets.front().duration * av_q2d(audio.timeBase);
-        cut.feedFrom = std::max(0.0, s.zero - cut.lead - 2 * packet);
+        // From two packets before the start; from the first one where that
+        // is the source's start (sound hidden before it may fill a seam).
+        cut.feedFrom = s.zero - cut.lead - 2 * packet;
+        if (cut.feedFrom <= 0)
+            cut.feedFrom = -std::numeric_limits<double>::infinity();
         cut.feedTo = end + 2 * packet;
         for (uint32_t n : audio.byPts) {
             if (index.Seconds(audio, audio.packets[n].pts) >= end - kEps)
@@ -591,6 +597,15 @@ ExportStatus ExportPlan::Make(const ExportComponent& component, const ExportSett
 bool WritesEditLists(const ExportComponent& component)
 {
     return IsoFamily(component.muxer) && component.movFlags.find("frag") == std::string::npos;
+}
+
+int SampleBytes(const AVCodecParameters& parameters)
+{
+    const int bits = av_get_exact_bits_per_sample(parameters.codec_id);
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
+    if (bits <= 0 || bits % 8 != 0 || !descriptor || std::strncmp(descriptor->name, "pcm_", 4) != 0)
+        return 0;
+    return bits / 8 * parameters.ch_layout.nb_channels;
 }
 
 const char* StreamActionName(StreamAction action)

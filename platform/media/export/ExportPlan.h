@@ -23,8 +23,9 @@
 // first one's frame.
 // Sound is copied (CopyEdit, in the MP4/QuickTime family: the first
 // segment's start and the last one's end cut at the sample by the track's
-// edit list, which every player honours for sound) or encoded. Each
-// segment's picture and sound meet at its seam (see ExportSegment::zero).
+// edit list, which every player honours for sound; PCM's packets are cut at
+// the sample instead) or encoded. Each segment's picture and sound meet at
+// its seam (see ExportSegment::zero).
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
@@ -78,6 +79,8 @@ struct SoundCut {
     // the packets up to the one holding its end are copied.
     bool exactStart = false;
     bool exactEnd = false;
+    // PCM copied: its packets are cut to the segment at the sample.
+    bool trimPackets = false;
     // Seconds of sound before the segment's start that the output begins
     // with: AVI keeps no presentation times, so copied pictures that decode
     // ahead of their presentation show that much later than the sound
@@ -125,6 +128,10 @@ public:
 };
 
 const char* StreamActionName(StreamAction action);
+
+// Bytes of one sample of every channel of PCM sound, which a copy can cut
+// anywhere; 0 for other codecs.
+int SampleBytes(const AVCodecParameters& parameters);
 
 // Whether the component writes the MP4/QuickTime family's edit lists.
 bool WritesEditLists(const ExportComponent& component);

@@ -194,7 +194,7 @@ StreamAction ExpectedVideo(const std::string& format, const Source& source, int 
 // Sound: AAC is copied into MP4, QuickTime and Matroska, MP3 into
 // QuickTime, AVI and Matroska, PCM into QuickTime and Matroska; the
 // MP4/QuickTime family's edit list cuts it at the sample (copy+edit) unless
-// the piece is the whole source.
+// the piece is the whole source, or PCM, whose packets are cut.
 StreamAction ExpectedSound(const std::string& format, const Source& source, bool whole)
 {
     const std::string& codec = source.spec.audioEncoder;
@@ -202,7 +202,7 @@ StreamAction ExpectedSound(const std::string& format, const Source& source, bool
                         (format == "AVI" && codec == "libmp3lame");
     if (!copies)
         return StreamAction::Encode;
-    if ((format == "QuickTime Movie" || format == "MPEG-4") && !whole)
+    if ((format == "QuickTime Movie" || format == "MPEG-4") && !whole && codec.rfind("pcm_", 0) != 0)
         return StreamAction::CopyEdit;
     return StreamAction::Copy;
 }

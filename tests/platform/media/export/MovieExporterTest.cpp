@@ -724,6 +724,35 @@ TEST(MovieExporter, SpecialFormatsShapeTheirOutput)
     }
 }
 
+// WAV is cut into packets of its own after a seek: a piece that starts
+// after 0 and runs to the file's end is read to the end, and the pieces of
+// a split add up to the file, sample for sample.
+TEST(MovieExporter, AWaveFileSplitsToItsEnd)
+{
+    TempFolder out;
+    MovieSpec spec = AudioOnly(2.0);
+    spec.container = "wav";
+    spec.audioEncoder = "pcm_s16le";
+    ASSERT_TRUE(MakeMovie(out.File("sound.wav"), spec));
+    auto source = OpenAsMovie(out.File("sound.wav"));
+    ASSERT_TRUE(source);
+    const ExportComponent& component = Component("Wave");
+    double sum = 0;
+    int number = 0;
+    for (double start = 0; start < source->Duration(); start += 0.7) {
+        SCOPED_TRACE(start);
+        const std::string target = out.File("piece" + std::to_string(number++) + ".wav");
+        auto movie = CreateMovie(target);
+        movie->AppendMovieSegment(*source, start, std::min(0.7, source->Duration() - start));
+        QuietExporter exporter;
+        ASSERT_TRUE(exporter.OpenExporter(component.subType, component.manufacturer));
+        ASSERT_TRUE(exporter.ExportToFile(*movie, target)) << "error " << exporter.LastError();
+        EXPECT_EQ(exporter.LastAudio(), StreamAction::Copy);
+        sum += DecodeMovie(target).audioDuration;
+    }
+    EXPECT_NEAR(sum, DecodeMovie(out.File("sound.wav")).audioDuration, 1.5 / spec.sampleRate);
+}
+
 } // namespace
 
 namespace {
