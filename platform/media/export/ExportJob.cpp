@@ -199,6 +199,9 @@ private:
         if (!ends.empty() && !SetEditListEnds(output_.Path(), ends))
             return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
                                         "The ends of the movie's tracks cannot be written into it.");
+        if (component_.movFlags.find("rtphint") != std::string::npos && !MatchHintEdits(output_.Path()))
+            return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
+                                        "The hint tracks' ends cannot be written into the movie.");
         return {};
     }
 

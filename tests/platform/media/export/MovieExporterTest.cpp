@@ -724,6 +724,62 @@ TEST(MovieExporter, SpecialFormatsShapeTheirOutput)
     }
 }
 
+// What the file says of its tracks is what it plays: a hinted movie's hint
+// tracks (its RTP streaming) cover what the movie shows, however far the
+// packets copied for its sound reach, and the tracks of Matroska and WebM
+// are flagged as the ones to play.
+TEST(MovieExporter, TracksAreDescribedAsTheyPlay)
+{
+    TempFolder out;
+    struct Case {
+        const char* format;
+        Piece piece;
+    };
+    const std::vector<Case> cases = {{"Hinted Movie", {"r.mp4", 0.5, 1.0}}, {"Hinted Movie", {"r.mp4", 0, -1}},
+                                     {"Matroska", {"r.mp4", 0.5, 1.0}},     {"WebM", {"a.mp4", 0.2, 0.6}}};
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " from " + std::to_string(c.piece.start));
+        const ExportComponent& component = Component(c.format);
+        const std::string target = out.File("out" + std::to_string(number++) + "." + component.extension);
+        auto movie = Build({c.piece}, target);
+        ASSERT_TRUE(movie);
+        QuietExporter exporter;
+        ASSERT_TRUE(exporter.OpenExporter(component.subType, component.manufacturer));
+        ASSERT_TRUE(exporter.ExportToFile(*movie, target)) << "error " << exporter.LastError();
+        auto written = OpenAsMovie(target);
+        ASSERT_TRUE(written);
+        const double shown = written->Duration();
+
+        AVFormatContext* raw = nullptr;
+        ASSERT_GE(avformat_open_input(&raw, target.c_str(), nullptr, nullptr), 0);
+        InputContextPtr input(raw);
+        ASSERT_GE(avformat_find_stream_info(raw, nullptr), 0);
+        if (component.movFlags == "rtphint") {
+            // What the movie shows: the span cut, or all the source's sound.
+            if (c.piece.length > 0) {
+                const auto [start, end] = SpanOf(c.piece);
+                EXPECT_NEAR(shown, end - start, 0.002);
+            }
+            EXPECT_NEAR(raw->duration / double(AV_TIME_BASE), shown, 0.002);
+            int hints = 0;
+            for (unsigned i = 0; i < raw->nb_streams; ++i) {
+                const AVStream* stream = raw->streams[i];
+                if (stream->codecpar->codec_type != AVMEDIA_TYPE_DATA)
+                    continue;
+                ++hints;
+                const double duration = stream->duration * av_q2d(stream->time_base);
+                EXPECT_LE(duration, shown + 0.002) << "hint track " << i;
+                EXPECT_GE(duration, shown - 0.1) << "hint track " << i;
+            }
+            EXPECT_EQ(hints, 2);
+        } else {
+            for (unsigned i = 0; i < raw->nb_streams; ++i)
+                EXPECT_TRUE(raw->streams[i]->disposition & AV_DISPOSITION_DEFAULT) << "track " << i;
+        }
+    }
+}
+
 // WAV is cut into packets of its own after a seek: a piece that starts
 // after 0 and runs to the file's end is read to the end, and the pieces of
 // a split add up to the file, sample for sample.
