@@ -108,6 +108,7 @@ ExportStatus SoundWriter::Begin(const ExportSegment& segment, const AVStream& in
         // The packet before the one holding the start primes the decoder.
         const MediaIndex& index = *segment.source;
         copiedTo_ = -1;
+        continuesAt_ = -1;
         shownTo_ = 0;
         for (const IndexedPacket& p : packets)
             if (!p.discard)
@@ -223,12 +224,25 @@ ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double lengt
         time += double(head) / rate_;
         length = double(count - head - tail) / rate_;
     }
+    // A container on a coarse clock (Matroska's milliseconds) rounds the
+    // times of packets that follow each other: one within a tick of where
+    // the packet before it runs out goes on from there, so that the
+    // rounding never moves it, nor drops or pads a packet of a segment that
+    // lands near half a packet from its own time. A fixed frame size
+    // (AAC's 1,024 samples) is a packet's true length.
+    const double tick = std::max(av_q2d(segment_->source->audio.timeBase), 1.0 / rate_);
+    if (continuesAt_ >= 0 && std::abs(time - continuesAt_) <= tick + kTimeEps)
+        time = continuesAt_;
+    const int fixed = av_get_audio_frame_duration2(segment_->source->audio.parameters.get(), packet->size);
+    continuesAt_ = time + (fixed > 0 ? double(fixed) / rate_ : length);
     // Samples of the output: where the packet belongs, how far it may land
     // from there, where the segment ends.
     const int64_t target = RoundToInt64((segment_->offset + (time - start_)) * rate_);
     const int64_t sourceLength = std::max<int64_t>(1, RoundToInt64(length * rate_));
     const int64_t half =
-        std::max(av_rescale_q(nominal_, segment_->source->audio.timeBase, AVRational{1, rate_}), sourceLength) / 2;
+        std::max({av_rescale_q(nominal_, segment_->source->audio.timeBase, AVRational{1, rate_}), sourceLength,
+                  int64_t(fixed)}) /
+        2;
     const int64_t end = RoundToInt64((segment_->offset + length_) * rate_);
     const double middle = time + length / 2;
     int64_t position = copied_;

@@ -76,6 +76,7 @@ private:
     PacketPtr primer_ = MakePacket(); // the last packet before the first sound
     double primeFrom_ = 0;       // copied from an exact start: source time of the first packet taken
     double copiedTo_ = -1;       // copied: source time where this segment's last packet ends (-1: none yet)
+    double continuesAt_ = -1;    // copied: source time where this segment's packet before runs out (-1: none yet)
     double shownTo_ = 0;         // copied: source time where the sound the source shows ends
 
     // The segment being written.

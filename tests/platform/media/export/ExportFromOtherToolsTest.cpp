@@ -377,7 +377,10 @@ TEST(ExportFromOtherTools, PiecesOfFFmpegsSegmentMuxerJoinInSync)
 
 // Matroska keeps times in milliseconds: its AAC packets of 1,024 samples at
 // 48 kHz last 21 or 22 ms. Joined between two MP4 movies, they keep their
-// true length, and the sound of every piece starts with its picture.
+// true length, and the sound of every piece starts with its picture. The
+// first piece ends half a packet into one (2.08 s is 97.5 packets), so
+// the Matroska sound lands half a packet from its own time: the rounding
+// of its times must neither drop its packets nor pad them with silence.
 TEST(ExportFromOtherTools, SoundCopiedFromMatroskaKeepsItsTrueLength)
 {
     TempFolder folder;
@@ -389,11 +392,10 @@ TEST(ExportFromOtherTools, SoundCopiedFromMatroskaKeepsItsTrueLength)
     ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), spec));
     ASSERT_TRUE(MakeMovie(folder.File("a.mkv"), matroska));
     const std::string target = folder.File("joined.mp4");
-    double lengths = 0;
-    for (const char* name : {"a.mp4", "a.mkv", "a.mp4"})
-        lengths += OpenAsMovie(folder.File(name))->Duration();
+    const double lengths =
+        2.08 + OpenAsMovie(folder.File("a.mkv"))->Duration() + OpenAsMovie(folder.File("a.mp4"))->Duration();
     const Exported exported = ExportPieces(
-        "MPEG-4", {{folder.File("a.mp4"), 0.0, -1.0}, {folder.File("a.mkv"), 0.0, -1.0}, {folder.File("a.mp4"), 0.0, -1.0}},
+        "MPEG-4", {{folder.File("a.mp4"), 0.0, 2.08}, {folder.File("a.mkv"), 0.0, -1.0}, {folder.File("a.mp4"), 0.0, -1.0}},
         target);
     ASSERT_TRUE(exported.ok) << "error " << exported.error;
     EXPECT_EQ(exported.audio, StreamAction::Copy);
@@ -405,16 +407,21 @@ TEST(ExportFromOtherTools, SoundCopiedFromMatroskaKeepsItsTrueLength)
     const int sound = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
     ASSERT_GE(sound, 0);
     // Samples: packets. The last one's length is where the sound ends.
+    // Silence the join makes is a packet of a few bytes; the tone's take
+    // more.
     std::map<int64_t, int> lengthsSeen;
     int64_t lastLength = 0;
+    int silent = 0;
     PacketPtr packet = MakePacket();
     while (av_read_frame(raw, packet.get()) >= 0) {
         if (packet->stream_index == sound) {
             lastLength = av_rescale_q(packet->duration, raw->streams[sound]->time_base, AVRational{1, 48000});
             ++lengthsSeen[lastLength];
+            silent += packet->size < 32;
         }
         av_packet_unref(packet.get());
     }
+    EXPECT_EQ(silent, 0);
     if (--lengthsSeen[lastLength] == 0)
         lengthsSeen.erase(lastLength);
     EXPECT_EQ(lengthsSeen.size(), 1u);
