@@ -45,6 +45,38 @@ bool HeaderDuration(const Box& box, uint64_t v0At, uint64_t v1At, Field& field)
     return true;
 }
 
+// The movie box of a file opened for update: its boxes (which point into
+// the box read, owned here), the movie header's duration, and the write
+// that puts the box back in place.
+struct MovieUpdate {
+    std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
+    iso::MovieBox movie;
+    std::vector<Box> boxes;
+    Field duration;
+
+    bool Open(const std::string& path)
+    {
+        file.reset(std::fopen(path.c_str(), "r+b"));
+        auto read = iso::ReadMovieBox(file.get());
+        if (!read)
+            return false;
+        movie = std::move(*read);
+        auto children = iso::Children(movie.body.data(), movie.body.size());
+        if (!children)
+            return false;
+        boxes = std::move(*children);
+        const Box* mvhd = iso::Find(boxes, "mvhd");
+        return mvhd && HeaderDuration(*mvhd, 16, 24, duration);
+    }
+
+    bool Write()
+    {
+        return fseeko(file.get(), off_t(movie.bodyAt), SEEK_SET) == 0 &&
+               std::fwrite(movie.body.data(), 1, movie.body.size(), file.get()) == movie.body.size() &&
+               std::fflush(file.get()) == 0;
+    }
+};
+
 // Sets the track's last edit that shows media to end at `end` (movie time
 // scale units from the start); returns the track's new duration, the sum
 // of its edits, or nothing when the edit list does not read.
@@ -72,24 +104,16 @@ std::optional<uint64_t> SetTrackEnd(const Box& elst, uint64_t end)
 
 bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r+b"), &std::fclose);
-    auto movie = iso::ReadMovieBox(file.get());
-    if (!movie)
+    MovieUpdate update;
+    if (!update.Open(path))
         return false;
-    const auto boxes = iso::Children(movie->body.data(), movie->body.size());
-    if (!boxes)
-        return false;
-    const Box* mvhd = iso::Find(*boxes, "mvhd");
-    Field movieDuration;
-    if (!mvhd || !HeaderDuration(*mvhd, 16, 24, movieDuration))
-        return false;
-    const uint32_t scale = Be32(movieDuration.at - 4); // the time scale stands before the duration
+    const uint32_t scale = Be32(update.duration.at - 4); // the time scale stands before the duration
     if (scale == 0)
         return false;
 
     uint64_t longest = 0;
     size_t set = 0;
-    for (const Box& trak : *boxes) {
+    for (const Box& trak : update.boxes) {
         if (!iso::IsType(trak, "trak"))
             continue;
         const auto tkhd = iso::Descend(trak, {"tkhd"});
@@ -113,10 +137,8 @@ bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends)
     }
     if (set != ends.size())
         return false;
-    movieDuration.Set(longest);
-    return fseeko(file.get(), off_t(movie->bodyAt), SEEK_SET) == 0 &&
-           std::fwrite(movie->body.data(), 1, movie->body.size(), file.get()) == movie->body.size() &&
-           std::fflush(file.get()) == 0;
+    update.duration.Set(longest);
+    return update.Write();
 }
 
 namespace {
@@ -186,19 +208,11 @@ std::optional<std::vector<Edit>> Edits(const Box& elst)
 
 bool MatchHintEdits(const std::string& path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "r+b"), &std::fclose);
-    auto movie = iso::ReadMovieBox(file.get());
-    if (!movie)
-        return false;
-    const auto boxes = iso::Children(movie->body.data(), movie->body.size());
-    if (!boxes)
-        return false;
-    const Box* mvhd = iso::Find(*boxes, "mvhd");
-    Field movieDuration;
-    if (!mvhd || !HeaderDuration(*mvhd, 16, 24, movieDuration))
+    MovieUpdate update;
+    if (!update.Open(path))
         return false;
     std::vector<TrackBoxes> tracks;
-    for (const Box& trak : *boxes)
+    for (const Box& trak : update.boxes)
         if (iso::IsType(trak, "trak")) {
             auto track = ReadTrack(trak);
             if (!track)
@@ -225,10 +239,8 @@ bool MatchHintEdits(const std::string& path)
     uint64_t longest = 0;
     for (const TrackBoxes& track : tracks)
         longest = std::max(longest, track.duration.Get());
-    movieDuration.Set(longest);
-    return fseeko(file.get(), off_t(movie->bodyAt), SEEK_SET) == 0 &&
-           std::fwrite(movie->body.data(), 1, movie->body.size(), file.get()) == movie->body.size() &&
-           std::fflush(file.get()) == 0;
+    update.duration.Set(longest);
+    return update.Write();
 }
 
 } // namespace media
