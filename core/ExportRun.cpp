@@ -2,19 +2,19 @@
 
 #include "core/Globals.h"
 #include "core/Progress.h"
+#include "core/RunExporter.h"
 #include "platform/media/source/EditableMovie.h"
 #include "platform/media/export/MovieExporter.h"
 #include "platform/ui/Application.h"
 #include "platform/ui/Dialogs.h"
 #include "platform/ui/EventLoop.h"
-#include "platform/ui/Text.h"
 #include "platform/ui/Window.h"
 
 ExportRun::ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare)
     : hasOwner_(owner != nullptr), prepare_(std::move(prepare)), yield_([] { ui::YieldToEventLoop(); })
 {
     if (owner) {
-        owner_ = owner->weak_from_this().lock();
+        owner_ = owner->weak_from_this();
         if (!running_)
             running_ = this;
     }
@@ -26,22 +26,20 @@ ExportRun::~ExportRun()
         running_ = nullptr;
     if (sheet_)
         sheet_->Close();
-    // A window that closed during the run may have no other holder left;
-    // it goes with the closed windows, at the next turn of the event loop
-    // or when the program ends, not under the handler that made the run.
-    if (owner_ && !owner_->IsOpen())
-        ui::Window::ReleaseLater(std::move(owner_));
 }
 
 void ExportRun::OpenSheet()
 {
-    if (sheet_ || !owner_)
+    const std::shared_ptr<ui::Window> owner = owner_.lock();
+    if (sheet_ || !owner)
         return;
     sheet_ = ui::NewWindow<Progress>();
+    // The sheet of the current or last run, as the program has always
+    // named it; nothing reads it: the exporter gets the sheet from Piece.
     Globals::progressWin = sheet_;
     if (prepare_)
         prepare_(*sheet_);
-    sheet_->ShowWithin(*owner_);
+    sheet_->ShowWithin(*owner);
 }
 
 bool ExportRun::RefuseWhileRunning()
@@ -57,7 +55,12 @@ bool ExportRun::Stopped() const
     if (stopped_)
         return true;
     const ui::Application* app = ui::Application::Instance();
-    return (app && app->Ended()) || (hasOwner_ && (!owner_ || !owner_->IsOpen()));
+    if (app && app->Ended())
+        return true;
+    if (!hasOwner_)
+        return false;
+    const std::shared_ptr<ui::Window> owner = owner_.lock();
+    return !owner || !owner->IsOpen();
 }
 
 bool ExportRun::Yield()
@@ -68,22 +71,27 @@ bool ExportRun::Yield()
     return !stopped_;
 }
 
-std::string ExportRun::Piece(const std::string& path, media::MovieExporter& exporter, const std::string& cannotCreate,
-                             const Fill& fill)
+RunResult ExportRun::Piece(const std::string& path, RunExporter& exporter, const Fill& fill)
 {
     if (Stopped())
-        return "";
+        return RunResult::Stopped();
     auto movie = media::CreateMovie(path);
     if (!movie)
-        return cannotCreate;
+        return RunResult::CannotCreate(path);
     OpenSheet();
 
-    const std::string filled = fill(movie);
-    if (filled != "SUCCESS")
-        return Stopped() ? "" : filled;
+    const RunResult filled = fill(movie);
+    if (!filled.IsDone())
+        return Stopped() ? RunResult::Stopped() : filled;
     exporter.SetProgress(2);
+    // The sheet hears of this export only, whichever way it ends.
+    struct Reporting {
+        RunExporter& exporter;
+        ~Reporting() { exporter.ReportTo(nullptr); }
+    } reporting{exporter};
+    exporter.ReportTo(sheet_.get());
     if (!exporter.ExportToFile(*movie, path))
-        return Stopped() ? "" : "Error saving movie: " + ui::Str(exporter.LastError());
+        return Stopped() ? RunResult::Stopped() : RunResult::ExportFailed(exporter.LastFailure());
     Yield();
-    return "SUCCESS";
+    return RunResult::Done();
 }

@@ -1,11 +1,13 @@
 // One run of exports under the progress sheet, shared by the split and the
 // fuse window: for each movie file of the run, create it, append its media,
-// export it over the file with progress on the sheet, and yield.
+// export it over the file with progress on the sheet, and yield. The run
+// owns its sheet and hands it down to the exporter as the progress of each
+// export (RunExporter); nothing else reaches the sheet.
 //
 //   ExportRun run(this, [](Progress& sheet) { sheet.splitBar->SetMaximum(100); });
-//   std::string result = run.Piece(path, qExporter, "Error: ...", [&](media::EditableMovie& m) {
-//       m.AppendMovieSegment(*source, start, length);
-//       return std::string("SUCCESS");
+//   RunResult result = run.Piece(path, qExporter, [&](const std::shared_ptr<media::EditableMovie>& m) {
+//       m->AppendMovieSegment(*source, start, length);
+//       return RunResult::Done();
 //   });
 //   // the sheet closes when `run` goes, whichever way the caller leaves
 //
@@ -18,47 +20,48 @@
 // Everything runs on the event loop's thread.
 #pragma once
 
+#include "core/RunResult.h"
+
 #include <functional>
 #include <memory>
 #include <string>
 
 namespace media {
 class EditableMovie;
-class MovieExporter;
 }
 namespace ui {
 class Window;
 }
 class Progress;
+class RunExporter;
 
 class ExportRun {
 public:
-    // Appends a file's media to its new movie; "SUCCESS" or the message.
-    // It may call Yield between appends and gives back the empty text when
-    // that says the run must stop.
-    using Fill = std::function<std::string(const std::shared_ptr<media::EditableMovie>&)>;
+    // Appends a file's media to its new movie: Done, or what stopped it.
+    // It may call Yield between appends and gives back Stopped when that
+    // says the run must stop.
+    using Fill = std::function<RunResult(const std::shared_ptr<media::EditableMovie>&)>;
 
     // `owner` is the window that started the run: the sheet shows within
-    // it, and the run holds it until the next turn of the event loop after
-    // the run, so a window that closes while the run yields is not freed
-    // under the handler that runs it. Null runs without a sheet
+    // it, and the run stops once it closes. The run only watches it: a
+    // window that closes while the run yields stays until the handler that
+    // runs the run has returned (EventLoop.h). Null runs without a sheet
     // and without checks (the command line). `prepare` sets the new sheet's
-    // bar and texts before it shows; the sheet is then Globals::progressWin.
+    // bar and texts before it shows.
     ExportRun(ui::Window* owner, std::function<void(Progress&)> prepare);
     ~ExportRun();
     ExportRun(const ExportRun&) = delete;
     ExportRun& operator=(const ExportRun&) = delete;
 
-    // One movie file at `path`: creates it (`cannotCreate` is the message
-    // when that fails), fills it, exports it through `exporter` with
-    // progress and yields. Returns "SUCCESS" when the file is written, the
-    // message when it is not, and the empty text when the run had already
+    // One movie file at `path`: creates it, fills it, exports it through
+    // `exporter` with progress on the sheet and yields. Done when the file is written;
+    // CannotCreate, the fill's failure or ExportFailed (with the exporter's
+    // LastFailure) when it is not; Stopped when the run had already
     // stopped or stopped while the file was being filled or exported (a
-    // quit stops the export under way). A file that is
-    // not written leaves nothing at `path` that was not there before; a
-    // file that was there stays as it was.
-    std::string Piece(const std::string& path, media::MovieExporter& exporter, const std::string& cannotCreate,
-                      const Fill& fill);
+    // quit stops the export under way). A file that is not written leaves
+    // nothing at `path` that was not there before; a file that was there
+    // stays as it was.
+    RunResult Piece(const std::string& path, RunExporter& exporter, const Fill& fill);
 
     // One run with a window at a time in the program: while one yields,
     // a second Split or Fuse could start and share the sheet and the
@@ -78,7 +81,7 @@ public:
 private:
     void OpenSheet();
 
-    std::shared_ptr<ui::Window> owner_;
+    std::weak_ptr<ui::Window> owner_;
     bool hasOwner_ = false;
     std::function<void(Progress&)> prepare_;
     std::function<void()> yield_;

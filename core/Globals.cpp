@@ -6,6 +6,15 @@
 
 namespace Globals {
 
+void Release()
+{
+    splitWin.reset();
+    ExporterTypes.clear();
+    ExporterTypes.shrink_to_fit();
+    progressWin.reset();
+    fuseWin.reset();
+}
+
 double calcFPS(const media::Movie& movie)
 {
     constexpr double unknown = 29.97;

@@ -30,13 +30,18 @@ inline std::shared_ptr<fuseClips> fuseWin;
 
 // The progress sheet of the current or last run; each run replaces it and
 // nothing clears it, so it keeps the last sheet, closed or not, until the
-// next run or the end of the program.
+// next run or the end of the program. Only the run sets it, and nothing in
+// the program reads it: a run hands its sheet to its exporter itself.
 inline std::shared_ptr<Progress> progressWin;
 
 // The export formats of the format popups: row i of a popup is element i.
 // Filled once when the application opens, before any window exists, and
 // never changed afterwards.
 inline std::vector<ExportFormat> ExporterTypes;
+
+// Lets go of the windows and the format table above, at the end of the
+// program.
+void Release();
 
 // The movie's frame rate in frames per second: its time scale divided by the
 // duration of the video sample that follows the first one; 29.97 when the

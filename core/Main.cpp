@@ -33,11 +33,7 @@ void ReleaseModuleState()
 {
     MenuBar1::Release();
     FileTypes::Release();
-    Globals::splitWin.reset();
-    Globals::ExporterTypes.clear();
-    Globals::ExporterTypes.shrink_to_fit();
-    Globals::progressWin.reset();
-    Globals::fuseWin.reset();
+    Globals::Release();
     Preferences::PrefTable.reset();
 }
 

@@ -69,6 +69,11 @@ void Progress::updateProgress(std::int32_t value)
     Refresh(true);
 }
 
+void Progress::SetProgressText(const std::string& text)
+{
+    progressText->SetText(text);
+}
+
 std::string Progress::formatTime(std::int32_t s)
 {
     std::int32_t hours = 0, minutes = 0, seconds = 0;

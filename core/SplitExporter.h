@@ -3,16 +3,16 @@
 // whole split (100 per segment).
 #pragma once
 
-#include "platform/media/export/MovieExporter.h"
+#include "core/RunExporter.h"
 
 #include <cstdint>
 #include <string>
 
-class SplitExporter : public media::MovieExporter {
+class SplitExporter : public RunExporter {
 public:
     // Called during each segment's export with the share done, 0 to 1:
-    // passes whatIndex * 100 plus the rounded percentage to
-    // Globals::progressWin. Returns false (the export goes on).
+    // passes whatIndex * 100 plus the rounded percentage to the run's
+    // sheet. Returns false (the export goes on).
     bool ProgressUpdatePercent(double p) override;
     // Called when a segment's export begins: "Exporting clip <n>..." on the
     // sheet, n counted from 1.

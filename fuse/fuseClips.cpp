@@ -472,26 +472,41 @@ void fuseClips::fuseMovie()
     // The list may change while the run yields; the copy keeps the order
     // the user saw when pressing Fuse.
     const auto order = clips->movieClips;
-    const std::string result = run.Piece(
-        f.AbsolutePath(), qExporter, "Error: Could not create movie file. Check folder permissions and try again.",
-        [&](const std::shared_ptr<media::EditableMovie>& movie) -> std::string {
-            fusedMovie = movie;
-            for (int i = 0; i <= n && size_t(i) < order.size(); ++i) {
-                const ui::FolderItem clip = order[size_t(i)]->path;
-                auto src = media::OpenEditableMovie(clip.AbsolutePath());
-                // The clip was moved, renamed or damaged since it was added.
-                if (!src)
-                    return "Error: Could not open the clip " + clip.Name() + ". Check that the file is still there and try again.";
-                movie->AppendMovieSegment(*src, 0, src->Duration());
-                if (!run.Yield())
-                    return "";
-            }
-            return "SUCCESS";
-        });
+    const auto fill = [&](const std::shared_ptr<media::EditableMovie>& movie) {
+        fusedMovie = movie;
+        for (int i = 0; i <= n && size_t(i) < order.size(); ++i) {
+            const ui::FolderItem clip = order[size_t(i)]->path;
+            auto src = media::OpenEditableMovie(clip.AbsolutePath());
+            // The clip was moved, renamed or damaged since it was added.
+            if (!src)
+                return RunResult::CannotOpenClip(clip.AbsolutePath());
+            movie->AppendMovieSegment(*src, 0, src->Duration());
+            if (!run.Yield())
+                return RunResult::Stopped();
+        }
+        return RunResult::Done();
+    };
+    const RunResult result = run.Piece(f.AbsolutePath(), qExporter, fill);
     if (run.Stopped())
         return;
-    if (result != "SUCCESS")
-        ui::MsgBox(result);
-    else if (Preferences::LoadBool("showInFinder"))
-        f.Parent().Launch();
+    switch (result.What()) {
+    case RunResult::Outcome::Done:
+        if (Preferences::LoadBool("showInFinder"))
+            f.Parent().Launch();
+        break;
+    case RunResult::Outcome::Stopped:
+    // The fuse run catches no exception: one reaches the program's handler.
+    case RunResult::Outcome::Unknown:
+        break;
+    case RunResult::Outcome::CannotCreate:
+        ui::MsgBox("Error: Could not create movie file. Check folder permissions and try again.");
+        break;
+    case RunResult::Outcome::CannotOpenClip:
+        ui::MsgBox("Error: Could not open the clip " + ui::FolderItem(result.File()).Name() +
+                   ". Check that the file is still there and try again.");
+        break;
+    case RunResult::Outcome::ExportFailed:
+        ShowExportFailure(result.Failure());
+        break;
+    }
 }

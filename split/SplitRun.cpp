@@ -86,9 +86,6 @@ bool IsPictureOf(const std::string& name, const std::string& planned, const std:
     return true;
 }
 
-namespace {
-
-// The numbered pictures of the planned file name in the folder, by name.
 std::vector<ui::FolderItem> PicturesOf(const ui::FolderItem& folder, const std::string& planned,
                                        const std::string& extension)
 {
@@ -105,6 +102,8 @@ std::vector<ui::FolderItem> PicturesOf(const ui::FolderItem& folder, const std::
         pictures.push_back(folder.Child(name));
     return pictures;
 }
+
+namespace {
 
 // A segment's pictures of an earlier split, moved into a hidden folder
 // beside them while the new ones are written: removed with that folder by
@@ -211,7 +210,7 @@ bool ConfirmDestination(const SplitPlan& plan, const ui::FolderItem& folder, con
     return ask.ShowModal() == &ask.ActionButton;
 }
 
-std::string WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Movie& source, const SplitPlan& plan,
+RunResult WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Movie& source, const SplitPlan& plan,
                        const ui::FolderItem& folder,
                        const std::function<void(size_t index, const ui::FolderItem& file)>& written)
 {
@@ -235,21 +234,26 @@ std::string WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Mov
         if (output.pictures)
             earlier.emplace(folder, segment.fileName, output.pictureExtension);
         exporter.whatIndex = static_cast<std::int32_t>(i);
-        const std::string result = run.Piece(file.AbsolutePath(), exporter, "Error: The movie file could not be created",
-                                             [&](const std::shared_ptr<media::EditableMovie>& movie) {
-                                                 movie->AppendMovieSegment(source, segment.start, segment.length);
-                                                 return std::string("SUCCESS");
-                                             });
-        if (result != "SUCCESS")
+        const RunResult result =
+            run.Piece(file.AbsolutePath(), exporter, [&](const std::shared_ptr<media::EditableMovie>& movie) {
+                movie->AppendMovieSegment(source, segment.start, segment.length);
+                return RunResult::Done();
+            });
+        if (!result.IsDone())
             return result;
         if (earlier)
             earlier->Discard();
         if (written)
             written(i, file);
         if (run.Stopped())
-            return "";
+            return RunResult::Stopped();
     }
-    return "SUCCESS";
+    return RunResult::Done();
+}
+
+std::string CannotCreateSegmentText()
+{
+    return "Error: The movie file could not be created";
 }
 
 std::string UnknownSplitErrorText()

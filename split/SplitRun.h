@@ -5,6 +5,7 @@
 // Everything runs on the event loop's thread.
 #pragma once
 
+#include "core/RunResult.h"
 #include "split/SplitPlan.h"
 
 #include <functional>
@@ -47,6 +48,10 @@ SplitOutput OutputOf(const media::MovieExporter& exporter);
 // `planned`: its stem, "_", five digits or more, "." and the extension.
 bool IsPictureOf(const std::string& name, const std::string& planned, const std::string& extension);
 
+// The numbered pictures of the planned file name in the folder, by name.
+std::vector<ui::FolderItem> PicturesOf(const ui::FolderItem& folder, const std::string& planned,
+                                       const std::string& extension);
+
 // The files in the folder that writing the plan would replace: movie files
 // of the planned names, or every numbered picture of theirs.
 std::vector<ui::FolderItem> ExistingFiles(const SplitPlan& plan, const ui::FolderItem& folder,
@@ -69,13 +74,15 @@ bool ConfirmDestination(const SplitPlan& plan, const ui::FolderItem& folder, con
 // file as soon as its segment is complete (for a picture sequence the name
 // the pictures are numbered after). A segment's earlier pictures, which
 // the user agreed to replace, are set aside while it is written: they go
-// once the new ones are there and come back when it fails. Returns
-// "SUCCESS", the message of the first segment that failed (the files
-// before it stay; nothing of it does), or the empty text when the run
-// stopped between segments.
-std::string WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Movie& source, const SplitPlan& plan,
+// once the new ones are there and come back when it fails. Returns Done,
+// the failure of the first segment that failed (the files before it stay;
+// nothing of it does), or Stopped when the run stopped between segments.
+RunResult WriteSplit(ExportRun& run, SplitExporter& exporter, const media::Movie& source, const SplitPlan& plan,
                        const ui::FolderItem& folder,
                        const std::function<void(size_t index, const ui::FolderItem& file)>& written);
 
-// The message of a failure that nothing else names (an exception).
+// The message of a split that failed: for a file that cannot be created,
+// or a failure that nothing else names (an exception). A failed export
+// shows through ShowExportFailure (RunResult.h).
+std::string CannotCreateSegmentText();
 std::string UnknownSplitErrorText();

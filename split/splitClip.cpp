@@ -50,7 +50,9 @@ constexpr const char* kNoMovieForSettings = "Error: Please choose a movie to spl
 // restores when it opens and stores when it closes. The keys are those of
 // the preferences file as it has always been written, odd ones included:
 // "seperatorPop", and each split-point box under the key that names the
-// other end.
+// other end. The table names its controls: their Open and Close handlers
+// are bound by name before the controls exist, and a member reference
+// cannot be pointed at, so the handlers find the control by the same name.
 enum class Stored { Box, Text, Row };
 struct StoredOption {
     const char* control;
@@ -86,12 +88,50 @@ std::function<void(ui::StaticText&)> Label(const char* text, ui::TextAlign align
     };
 }
 
+// A label that wraps over several lines.
+std::function<void(ui::StaticText&)> Wrapped(const char* text)
+{
+    return [text](ui::StaticText& t) {
+        t.SetText(text);
+        t.SetMultiline(true);
+    };
+}
+
+// Blue and underlined, like a link.
+std::function<void(ui::StaticText&)> Link(const char* text)
+{
+    return [text](ui::StaticText& t) {
+        t.SetText(text);
+        t.SetTextColor(ui::Color::FromHex(0x0000FF));
+        t.SetUnderline(true);
+    };
+}
+
 std::function<void(ui::PushButton&)> Button(const char* caption, int textSize = 0)
 {
     return [caption, textSize](ui::PushButton& b) {
         b.SetCaption(caption);
         if (textSize)
             b.SetTextSize(textSize);
+    };
+}
+
+// The window's default button.
+std::function<void(ui::PushButton&)> DefaultCaption(const char* caption)
+{
+    return [caption](ui::PushButton& b) {
+        b.SetCaption(caption);
+        b.SetDefault(true);
+        b.SetTextSize(12);
+    };
+}
+
+// One of the six joined transport buttons.
+std::function<void(ui::BevelButton&)> Bevel(const char* caption)
+{
+    return [caption](ui::BevelButton& b) {
+        b.SetCaption(caption);
+        b.SetTextSize(12);
     };
 }
 
@@ -103,6 +143,11 @@ std::function<void(ui::CheckBox&)> Box(const char* caption, bool on = false)
     };
 }
 
+std::function<void(ui::GroupBox&)> Caption(const char* caption)
+{
+    return [caption](ui::GroupBox& b) { b.SetCaption(caption); };
+}
+
 std::function<void(ui::PopupMenu&)> Rows(std::vector<std::string> rows, int selected)
 {
     return [rows = std::move(rows), selected](ui::PopupMenu& p) {
@@ -110,6 +155,83 @@ std::function<void(ui::PopupMenu&)> Rows(std::vector<std::string> rows, int sele
             p.AddRow(r);
         p.SetListIndex(selected);
     };
+}
+
+// A digits field holding `text`.
+std::function<void(SelectAllNumbers&)> Digits(const char* text)
+{
+    return [text](SelectAllNumbers& f) {
+        f.SetText(text);
+        f.SetTextSize(12);
+    };
+}
+
+template <class T> void TextSize12(T& control)
+{
+    control.SetTextSize(12);
+}
+
+void PreviewPlayer(SmartPlayer& p)
+{
+    p.SetController(false);
+    // The player is laid out 16 pixels taller than the picture, for a
+    // controller it does not show; the timeline covers part of that
+    // strip, so the picture keeps to the place above it.
+    p.SetControllerRoom(true);
+    p.SetBorder(true);
+    p.SetSpeaker(false);
+    p.SetStepButtons(false);
+}
+
+// The hint on the player until a movie is loaded.
+void DropHint(ui::StaticText& t)
+{
+    t.SetText("Drag and drop a movie here that you want to split");
+    t.SetTextColor(ui::Color::FromHex(0xFFFFFF));
+    t.SetTextSize(14);
+    t.SetAlignment(ui::TextAlign::Center);
+    t.SetMultiline(true);
+}
+
+void ErasedFirst(TimelineCanvas& c)
+{
+    c.SetEraseBackground(true);
+}
+
+void TwoPages(ui::TabPanel& t)
+{
+    t.AddPage("Settings");
+    t.AddPage("Clip List");
+    t.SetValue(kSettingsPage);
+}
+
+void ClipColumns(ClipListBox& l)
+{
+    l.SetColumnCount(3);
+    l.SetHasHeading(true);
+    l.SetHeading(0, "Start");
+    l.SetHeading(1, "End");
+    l.SetHeading(2, "Length");
+    l.SetMultipleSelection(true);
+}
+
+// The popup's one design row, until its Open event fills in the formats.
+void DesignFormatRow(FormatPopup& p)
+{
+    p.AddRow("QuickTime Movie");
+    p.SetListIndex(0);
+}
+
+// Where a control lies: in the preview area's group box, in the movie
+// properties box, or on a page of the tab panel.
+ui::Design InPreview(const char* name, int left, int top, int width, int height)
+{
+    return ui::Design(name, left, top, width, height).In("GroupBox3");
+}
+
+ui::Design InProperties(const char* name, int left, int top, int width, int height)
+{
+    return ui::Design(name, left, top, width, height).In("GroupBox2");
 }
 
 ui::Design OnSettings(const char* name, int left, int top, int width, int height)
@@ -129,7 +251,7 @@ bool IsKey(const std::string& key, char upper)
 
 } // namespace
 
-splitClip::splitClip() : ui::Window("splitClip")
+bool splitClip::SetUpWindow()
 {
     SetMenuBar(MenuBar1::Instance());
     SetTitle("Split");
@@ -170,137 +292,91 @@ splitClip::splitClip() : ui::Window("splitClip")
     Bind("splitButton_Action", &splitClip::splitButton_Action);
     Bind("browseButton_Action", &splitClip::browseButton_Action);
     BindSettingsPage();
+    return true;
+}
 
-    // Controls, in creation order. The preview area first.
-    Add<ui::GroupBox>(ui::Design("GroupBox3", 20, 14, 340, 323));
-    Add<ui::StaticText>(ui::Design("posText", 265, 304, 85, 20).In("GroupBox3"),
-                        Label("00:00:00:00", ui::TextAlign::Right));
-    auto bevel = [](const char* caption) {
-        return [caption](ui::BevelButton& b) {
-            b.SetCaption(caption);
-            b.SetTextSize(12);
-        };
-    };
-    Add<ui::BevelButton>(ui::Design("stopButton", 79, 303, 38, 22).In("GroupBox3"), bevel("Stop"));
-    Add<ui::BevelButton>(ui::Design("playButton", 116, 303, 38, 22).In("GroupBox3"), bevel("Play"));
-    Add<SmartPlayer>(ui::Design("previewMovie", 30, 24, 320, 240).In("GroupBox3"), [](SmartPlayer& p) {
-        p.SetController(false);
-        // The player is laid out 16 pixels taller than the picture, for a
-        // controller it does not show; the timeline covers part of that
-        // strip, so the picture keeps to the place above it.
-        p.SetControllerRoom(true);
-        p.SetBorder(true);
-        p.SetSpeaker(false);
-        p.SetStepButtons(false);
-    });
-    Add<ui::StaticText>(ui::Design("dropText", 100, 117, 180, 45).In("previewMovie"), [](ui::StaticText& t) {
-        t.SetText("Drag and drop a movie here that you want to split");
-        t.SetTextColor(ui::Color::FromHex(0xFFFFFF));
-        t.SetTextSize(14);
-        t.SetAlignment(ui::TextAlign::Center);
-        t.SetMultiline(true);
-    });
-    Add<TimelineCanvas>(ui::Design("timeline", 24, 271, 332, 20).In("GroupBox3"),
-                        [](TimelineCanvas& c) { c.SetEraseBackground(true); });
-    Add<ui::BevelButton>(ui::Design("revButton", 59, 303, 21, 22).In("GroupBox3"), bevel("<"));
-    Add<ui::BevelButton>(ui::Design("revToFront", 30, 303, 30, 22).In("GroupBox3"), bevel("|<"));
-    Add<ui::BevelButton>(ui::Design("fwdToEnd", 173, 303, 30, 22).In("GroupBox3"), bevel(">|"));
-    Add<ui::BevelButton>(ui::Design("fwdButton", 153, 303, 21, 22).In("GroupBox3"), bevel(">"));
-
-    // The tab panel and its pages.
-    Add<ui::TabPanel>(ui::Design("TabPanel1", 372, 14, 408, 515).StretchHeight(), [](ui::TabPanel& t) {
-        t.AddPage("Settings");
-        t.AddPage("Clip List");
-        t.SetValue(kSettingsPage);
-    });
-    Add<ui::StaticText>(OnSettings("StaticText1", 381, 51, 116, 20), Label("Segment Settings"));
-    Add<ui::RadioButton>(OnSettings("RadioButton1", 390, 76, 107, 20), Box("Split clip into", true));
-    auto numberField = [](const char* text) {
-        return [text](SelectAllNumbers& f) {
-            f.SetText(text);
-            f.SetTextSize(12);
-        };
-    };
-    Add<SelectAllNumbers>(OnSettings("segmentTime", 502, 75, 41, 22), numberField("1"));
-    Add<ui::StaticText>(OnSettings("StaticText2", 667, 76, 69, 20), Label("segments"));
-    Add<ui::PopupMenu>(OnSettings("unitPop", 568, 75, 93, 22), Rows({"frame", "second", "minute", "hour"}, 1));
-    Add<ui::RadioButton>(OnSettings("RadioButton2", 390, 109, 107, 20), Box("Split clip into"));
-    Add<SelectAllNumbers>(OnSettings("segmentNumber", 502, 108, 41, 22), numberField("5"));
-    Add<ui::StaticText>(OnSettings("StaticText3", 568, 109, 103, 20), Label("equal segments"));
-    Add<ui::StaticText>(OnSettings("StaticText4", 381, 209, 100, 20), Label("Split Settings"));
-    Add<ui::Separator>(OnSettings("Separator2", 473, 219, 278, 4));
-    Add<ui::StaticText>(OnSettings("StaticText5", 381, 336, 83, 20), Label("Save Settings"));
-    Add<ui::Separator>(OnSettings("Separator3", 474, 346, 277, 4));
-    Add<ui::StaticText>(OnSettings("StaticText6", 390, 396, 74, 20), Label("Root name:"));
-    Add<ui::EditField>(OnSettings("RootName", 473, 395, 263, 22), [](ui::EditField& f) { f.SetTextSize(12); });
-    Add<ui::StaticText>(OnSettings("StaticText7", 390, 428, 153, 20), Label("Separate numbers with:"));
-    Add<ui::PopupMenu>(OnSettings("separatorPop", 551, 427, 110, 20),
-                       Rows({"Nothing", "Space", "Underscore", "Dash"}, 0));
-    Add<ui::StaticText>(OnSettings("rootPrev", 390, 462, 361, 20), [](ui::StaticText& t) {
-        t.SetText("Preview:");
-        t.SetMultiline(true);
-    });
-    Add<ui::RadioButton>(OnSettings("RadioButton3", 390, 142, 235, 20), Box("Split clip according to clip list"));
-    Add<ui::PushButton>(OnClipList("SetStartButton", 571, 54, 46, 20), Button("Set"));
-    Add<ui::PushButton>(OnClipList("SetEndButton", 571, 86, 46, 20), Button("Set"));
-    Add<ui::StaticText>(OnClipList("StaticText8", 385, 54, 78, 20), Label("Start point:", ui::TextAlign::Right));
-    Add<ui::StaticText>(OnClipList("StaticText9", 385, 86, 78, 20), Label("End point:", ui::TextAlign::Right));
-    Add<ui::PushButton>(OnClipList("SetClipButton", 629, 86, 80, 20), Button("Set Clip"));
-    Add<ui::StaticText>(OnClipList("startText", 475, 54, 84, 20), Label("00:00:00:00"));
-    Add<ui::StaticText>(OnClipList("endText", 475, 86, 84, 20), Label("00:00:00:00"));
-    Add<ui::PushButton>(OnClipList("PushButton5", 629, 54, 80, 20), Button("Swap"));
-    Add<ClipListBox>(OnClipList("clips", 384, 118, 384, 362).StretchHeight(), [](ClipListBox& l) {
-        l.SetColumnCount(3);
-        l.SetHasHeading(true);
-        l.SetHeading(0, "Start");
-        l.SetHeading(1, "End");
-        l.SetHeading(2, "Length");
-        l.SetMultipleSelection(true);
-    });
-    Add<ui::PushButton>(OnClipList("RemoveClip", 688, 492, 80, 20).FollowBottom().Disabled(), Button("Remove"));
-    Add<ui::PushButton>(OnClipList("SaveClipList", 385, 492, 121, 20).FollowBottom().Disabled(),
-                        Button("Save Clip List..."));
-    Add<FormatPopup>(OnSettings("FormatPop", 447, 364, 193, 20), [](FormatPopup& p) {
-        p.AddRow("QuickTime Movie");
-        p.SetListIndex(0);
-    });
-    Add<ui::StaticText>(OnSettings("StaticText10", 390, 364, 52, 20), Label("Format:"));
-    Add<ui::PushButton>(OnSettings("ExportSettings", 652, 364, 84, 20).Disabled(), Button("Settings..."));
-    Add<ui::CheckBox>(OnSettings("splitStartPoint", 390, 237, 135, 20), Box("Start splitting at:"));
-    Add<ui::StaticText>(OnSettings("startSplitText", 525, 237, 84, 20), Label("00:00:00:00"));
-    Add<ui::PushButton>(OnSettings("setSplitStart", 615, 235, 46, 20), Button("Set"));
-    Add<ui::CheckBox>(OnSettings("splitEndPoint", 390, 267, 132, 20), Box("Stop splitting at:"));
-    Add<ui::StaticText>(OnSettings("endSplitText", 525, 267, 84, 20), Label("00:00:00:00"));
-    Add<ui::PushButton>(OnSettings("setSplitEnd", 615, 266, 46, 20), Button("Set"));
-    Add<ui::StaticText>(OnSettings("StaticText11", 534, 297, 100, 20), [](ui::StaticText& t) {
-        t.SetText("What is this?");
-        t.SetTextColor(ui::Color::FromHex(0x0000FF));
-        t.SetUnderline(true);
-    });
-    Add<ui::CheckBox>(OnSettings("splitAtKey", 390, 297, 135, 20), Box("Split at keyframes"));
-    Add<ui::StaticText>(OnSettings("segmentLength", 411, 174, 340, 20), Label("Length: 00:00:00.00"));
-    Add<ui::Separator>(OnSettings("Separator1", 502, 61, 249, 4));
-    Add<ui::CheckBox>(OnSettings("openInFuser", 390, 494, 235, 20), Box("Open saved clips in Fuse window"));
-    Add<ui::UpDownArrows>(OnSettings("segmentUpDown", 549, 108, 13, 23));
-    Add<ui::UpDownArrows>(OnSettings("timeUpDown", 549, 75, 13, 23));
-
-    // The bottom row and the movie's properties.
-    Add<ui::PushButton>(ui::Design("splitButton", 690, 541, 90, 20).FollowBottom(), [](ui::PushButton& b) {
-        b.SetCaption("Split");
-        b.SetDefault(true);
-        b.SetTextSize(12);
-    });
-    Add<ui::GroupBox>(ui::Design("GroupBox2", 20, 381, 340, 148),
-                      [](ui::GroupBox& b) { b.SetCaption("Movie Properties"); });
-    Add<ui::StaticText>(ui::Design("movieName", 30, 405, 320, 34).In("GroupBox2"), [](ui::StaticText& t) {
-        t.SetText("Name:");
-        t.SetMultiline(true);
-    });
-    Add<ui::StaticText>(ui::Design("movieLength", 30, 473, 240, 20).In("GroupBox2"), Label("Length:"));
-    Add<ui::StaticText>(ui::Design("movieSize", 30, 503, 240, 20).In("GroupBox2"), Label("Size:"));
-    Add<ui::StaticText>(ui::Design("movieDimensions", 30, 443, 240, 20).In("GroupBox2"), Label("Dimensions: "));
-    Add<ui::PushButton>(ui::Design("browseButton", 260, 349, 100, 20), Button("Browse...", 12));
-
+// The controls, one a line in the order they are created: the member, the
+// class, the design (name, left, top, width, height, where it lies) and the
+// class's own design values.
+splitClip::splitClip()
+    : ui::Window("splitClip"),
+      windowSetUp_(SetUpWindow()),
+      GroupBox3(Add<ui::GroupBox>(ui::Design("GroupBox3", 20, 14, 340, 323))),
+      posText(Add<ui::StaticText>(InPreview("posText", 265, 304, 85, 20),
+                                  Label("00:00:00:00", ui::TextAlign::Right))),
+      stopButton(Add<ui::BevelButton>(InPreview("stopButton", 79, 303, 38, 22), Bevel("Stop"))),
+      playButton(Add<ui::BevelButton>(InPreview("playButton", 116, 303, 38, 22), Bevel("Play"))),
+      previewMovie(Add<SmartPlayer>(InPreview("previewMovie", 30, 24, 320, 240), PreviewPlayer)),
+      dropText(Add<ui::StaticText>(ui::Design("dropText", 100, 117, 180, 45).In("previewMovie"), DropHint)),
+      timeline(Add<TimelineCanvas>(InPreview("timeline", 24, 271, 332, 20), ErasedFirst)),
+      revButton(Add<ui::BevelButton>(InPreview("revButton", 59, 303, 21, 22), Bevel("<"))),
+      revToFront(Add<ui::BevelButton>(InPreview("revToFront", 30, 303, 30, 22), Bevel("|<"))),
+      fwdToEnd(Add<ui::BevelButton>(InPreview("fwdToEnd", 173, 303, 30, 22), Bevel(">|"))),
+      fwdButton(Add<ui::BevelButton>(InPreview("fwdButton", 153, 303, 21, 22), Bevel(">"))),
+      TabPanel1(Add<ui::TabPanel>(ui::Design("TabPanel1", 372, 14, 408, 515).StretchHeight(), TwoPages)),
+      StaticText1(Add<ui::StaticText>(OnSettings("StaticText1", 381, 51, 116, 20), Label("Segment Settings"))),
+      RadioButton1(Add<ui::RadioButton>(OnSettings("RadioButton1", 390, 76, 107, 20), Box("Split clip into", true))),
+      segmentTime(Add<SelectAllNumbers>(OnSettings("segmentTime", 502, 75, 41, 22), Digits("1"))),
+      StaticText2(Add<ui::StaticText>(OnSettings("StaticText2", 667, 76, 69, 20), Label("segments"))),
+      unitPop(Add<ui::PopupMenu>(OnSettings("unitPop", 568, 75, 93, 22),
+                                 Rows({"frame", "second", "minute", "hour"}, 1))),
+      RadioButton2(Add<ui::RadioButton>(OnSettings("RadioButton2", 390, 109, 107, 20), Box("Split clip into"))),
+      segmentNumber(Add<SelectAllNumbers>(OnSettings("segmentNumber", 502, 108, 41, 22), Digits("5"))),
+      StaticText3(Add<ui::StaticText>(OnSettings("StaticText3", 568, 109, 103, 20), Label("equal segments"))),
+      StaticText4(Add<ui::StaticText>(OnSettings("StaticText4", 381, 209, 100, 20), Label("Split Settings"))),
+      Separator2(Add<ui::Separator>(OnSettings("Separator2", 473, 219, 278, 4))),
+      StaticText5(Add<ui::StaticText>(OnSettings("StaticText5", 381, 336, 83, 20), Label("Save Settings"))),
+      Separator3(Add<ui::Separator>(OnSettings("Separator3", 474, 346, 277, 4))),
+      StaticText6(Add<ui::StaticText>(OnSettings("StaticText6", 390, 396, 74, 20), Label("Root name:"))),
+      RootName(Add<ui::EditField>(OnSettings("RootName", 473, 395, 263, 22), TextSize12<ui::EditField>)),
+      StaticText7(Add<ui::StaticText>(OnSettings("StaticText7", 390, 428, 153, 20), Label("Separate numbers with:"))),
+      separatorPop(Add<ui::PopupMenu>(OnSettings("separatorPop", 551, 427, 110, 20),
+                                      Rows({"Nothing", "Space", "Underscore", "Dash"}, 0))),
+      rootPrev(Add<ui::StaticText>(OnSettings("rootPrev", 390, 462, 361, 20), Wrapped("Preview:"))),
+      RadioButton3(Add<ui::RadioButton>(OnSettings("RadioButton3", 390, 142, 235, 20),
+                                        Box("Split clip according to clip list"))),
+      SetStartButton(Add<ui::PushButton>(OnClipList("SetStartButton", 571, 54, 46, 20), Button("Set"))),
+      SetEndButton(Add<ui::PushButton>(OnClipList("SetEndButton", 571, 86, 46, 20), Button("Set"))),
+      StaticText8(Add<ui::StaticText>(OnClipList("StaticText8", 385, 54, 78, 20),
+                                      Label("Start point:", ui::TextAlign::Right))),
+      StaticText9(Add<ui::StaticText>(OnClipList("StaticText9", 385, 86, 78, 20),
+                                      Label("End point:", ui::TextAlign::Right))),
+      SetClipButton(Add<ui::PushButton>(OnClipList("SetClipButton", 629, 86, 80, 20), Button("Set Clip"))),
+      startText(Add<ui::StaticText>(OnClipList("startText", 475, 54, 84, 20), Label("00:00:00:00"))),
+      endText(Add<ui::StaticText>(OnClipList("endText", 475, 86, 84, 20), Label("00:00:00:00"))),
+      PushButton5(Add<ui::PushButton>(OnClipList("PushButton5", 629, 54, 80, 20), Button("Swap"))),
+      clips(Add<ClipListBox>(OnClipList("clips", 384, 118, 384, 362).StretchHeight(), ClipColumns)),
+      RemoveClip(Add<ui::PushButton>(OnClipList("RemoveClip", 688, 492, 80, 20).FollowBottom().Disabled(),
+                                     Button("Remove"))),
+      SaveClipList(Add<ui::PushButton>(OnClipList("SaveClipList", 385, 492, 121, 20).FollowBottom().Disabled(),
+                                       Button("Save Clip List..."))),
+      FormatPop(Add<FormatPopup>(OnSettings("FormatPop", 447, 364, 193, 20), DesignFormatRow)),
+      StaticText10(Add<ui::StaticText>(OnSettings("StaticText10", 390, 364, 52, 20), Label("Format:"))),
+      ExportSettings(Add<ui::PushButton>(OnSettings("ExportSettings", 652, 364, 84, 20).Disabled(),
+                                         Button("Settings..."))),
+      splitStartPoint(Add<ui::CheckBox>(OnSettings("splitStartPoint", 390, 237, 135, 20), Box("Start splitting at:"))),
+      startSplitText(Add<ui::StaticText>(OnSettings("startSplitText", 525, 237, 84, 20), Label("00:00:00:00"))),
+      setSplitStart(Add<ui::PushButton>(OnSettings("setSplitStart", 615, 235, 46, 20), Button("Set"))),
+      splitEndPoint(Add<ui::CheckBox>(OnSettings("splitEndPoint", 390, 267, 132, 20), Box("Stop splitting at:"))),
+      endSplitText(Add<ui::StaticText>(OnSettings("endSplitText", 525, 267, 84, 20), Label("00:00:00:00"))),
+      setSplitEnd(Add<ui::PushButton>(OnSettings("setSplitEnd", 615, 266, 46, 20), Button("Set"))),
+      StaticText11(Add<ui::StaticText>(OnSettings("StaticText11", 534, 297, 100, 20), Link("What is this?"))),
+      splitAtKey(Add<ui::CheckBox>(OnSettings("splitAtKey", 390, 297, 135, 20), Box("Split at keyframes"))),
+      segmentLength(Add<ui::StaticText>(OnSettings("segmentLength", 411, 174, 340, 20), Label("Length: 00:00:00.00"))),
+      Separator1(Add<ui::Separator>(OnSettings("Separator1", 502, 61, 249, 4))),
+      openInFuser(Add<ui::CheckBox>(OnSettings("openInFuser", 390, 494, 235, 20),
+                                    Box("Open saved clips in Fuse window"))),
+      segmentUpDown(Add<ui::UpDownArrows>(OnSettings("segmentUpDown", 549, 108, 13, 23))),
+      timeUpDown(Add<ui::UpDownArrows>(OnSettings("timeUpDown", 549, 75, 13, 23))),
+      splitButton(Add<ui::PushButton>(ui::Design("splitButton", 690, 541, 90, 20).FollowBottom(),
+                                      DefaultCaption("Split"))),
+      GroupBox2(Add<ui::GroupBox>(ui::Design("GroupBox2", 20, 381, 340, 148), Caption("Movie Properties"))),
+      movieName(Add<ui::StaticText>(InProperties("movieName", 30, 405, 320, 34), Wrapped("Name:"))),
+      movieLength(Add<ui::StaticText>(InProperties("movieLength", 30, 473, 240, 20), Label("Length:"))),
+      movieSize(Add<ui::StaticText>(InProperties("movieSize", 30, 503, 240, 20), Label("Size:"))),
+      movieDimensions(Add<ui::StaticText>(InProperties("movieDimensions", 30, 443, 240, 20), Label("Dimensions: "))),
+      browseButton(Add<ui::PushButton>(ui::Design("browseButton", 260, 349, 100, 20), Button("Browse...", 12)))
+{
     qExporter.SetProgress(2);
 
     AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
@@ -340,20 +416,19 @@ bool splitClip::_FileClose_Action()
 bool splitClip::Event_KeyDown(const std::string& key)
 {
     if (key == " ") {
-        auto& player = Find<SmartPlayer>("previewMovie");
-        if (player.isPlaying)
-            player.Stop();
+        if (previewMovie.isPlaying)
+            previewMovie.Stop();
         else
-            player.Play();
+            previewMovie.Play();
         return true;
     }
     if (IsKey(key, 'I')) {
-        Find<ui::PushButton>("SetStartButton").Push();
+        SetStartButton.Push();
         return true;
     }
     if (IsKey(key, 'O')) {
-        Find<ui::PushButton>("SetEndButton").Push();
-        Find<ui::PushButton>("SetClipButton").Push();
+        SetEndButton.Push();
+        SetClipButton.Push();
         return true;
     }
     return false;
@@ -372,7 +447,7 @@ bool splitClip::Event_KeyPreview(ui::Control& target, const std::string& key)
 
 void splitClip::GroupBox3_Open()
 {
-    Find<ui::GroupBox>("GroupBox3").AcceptFileDrop(FileTypes::SpecialAny().Name);
+    GroupBox3.AcceptFileDrop(FileTypes::SpecialAny().Name);
 }
 
 void splitClip::GroupBox3_DropObject(ui::DragItem& item, int)
@@ -389,9 +464,8 @@ void splitClip::browseButton_Action()
 
 void splitClip::loadMovie(const ui::FolderItem& f)
 {
-    auto& player = Find<SmartPlayer>("previewMovie");
-    if (player.isPlaying)
-        player.Stop();
+    if (previewMovie.isPlaying)
+        previewMovie.Stop();
 
     // A file that is no movie leaves the movie that was open, with
     // everything the window shows of it.
@@ -402,46 +476,44 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     }
     curMovie = std::move(movie);
 
-    Find<ui::StaticText>("dropText").SetVisible(false);
+    dropText.SetVisible(false);
     fps = Globals::calcFPS(*curMovie);
     sizePlayerControls(curMovie->MovieWidth(), curMovie->MovieHeight());
 
     const double duration = curMovie->Duration();
     startSplitAt = 0;
     endSplitAt = duration;
-    Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
-    Find<ui::StaticText>("endSplitText").SetText(TimeCode(endSplitAt));
+    startSplitText.SetText(TimeCode(startSplitAt));
+    endSplitText.SetText(TimeCode(endSplitAt));
 
-    auto& line = Find<TimelineCanvas>("timeline");
-    line.SetDuration(duration);
-    line.SetStart(startSplitAt);
-    line.SetEnd(endSplitAt);
-    line.SetPosition(0, false);
+    timeline.SetDuration(duration);
+    timeline.SetStart(startSplitAt);
+    timeline.SetEnd(endSplitAt);
+    timeline.SetPosition(0, false);
 
-    player.SetMovie(curMovie);
+    previewMovie.SetMovie(curMovie);
 
-    Find<ui::StaticText>("movieName").SetText("Name: " + f.Name());
-    Find<ui::StaticText>("movieDimensions")
-        .SetText("Dimensions: " + ui::Str(curMovie->MovieWidth()) + " x " + ui::Str(curMovie->MovieHeight()));
-    Find<ui::StaticText>("movieLength").SetText("Length: " + TimeCode(duration));
-    Find<ui::StaticText>("movieSize").SetText("Size: " + Globals::calcSize(f.Length()));
+    movieName.SetText("Name: " + f.Name());
+    movieDimensions.SetText("Dimensions: " + ui::Str(curMovie->MovieWidth()) + " x " +
+                            ui::Str(curMovie->MovieHeight()));
+    movieLength.SetText("Length: " + TimeCode(duration));
+    movieSize.SetText("Size: " + Globals::calcSize(f.Length()));
 
-    Find<ui::EditField>("RootName").SetText(RootNameOf(f.Name()));
-    if (!Find<ui::RadioButton>("RadioButton1").Value() && !Find<ui::RadioButton>("RadioButton2").Value())
-        Find<ui::StaticText>("segmentLength").SetText("Length: Various (0 clips)");
-    Find<ClipListBox>("clips").Reset();
-    Find<ui::PushButton>("ExportSettings").SetEnabled(true);
+    RootName.SetText(RootNameOf(f.Name()));
+    if (!RadioButton1.Value() && !RadioButton2.Value())
+        segmentLength.SetText("Length: Various (0 clips)");
+    clips.Reset();
+    ExportSettings.SetEnabled(true);
     // Choosing the row again opens the exporter for it now that a movie is
     // there (the popup's Change).
-    auto& format = Find<FormatPopup>("FormatPop");
-    format.SetListIndex(format.ListIndex());
+    FormatPop.SetListIndex(FormatPop.ListIndex());
     updateLengthPreview();
 }
 
 double splitClip::calcDuration()
 {
-    const double s = Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0;
-    const double e = Find<ui::CheckBox>("splitEndPoint").Value() ? endSplitAt : curMovie->Duration();
+    const double s = splitStartPoint.Value() ? startSplitAt : 0;
+    const double e = splitEndPoint.Value() ? endSplitAt : curMovie->Duration();
     if (e - s < 0)
         return curMovie->Duration();
     return e - s;
@@ -466,11 +538,8 @@ void splitClip::updateLengthPreview()
     if (!curMovie)
         fps = kDefaultFps;
 
-    auto& splitButton = Find<ui::PushButton>("splitButton");
-    auto& lengthLine = Find<ui::StaticText>("segmentLength");
-    auto& line = Find<TimelineCanvas>("timeline");
-    const bool byLength = Find<ui::RadioButton>("RadioButton1").Value();
-    const bool bySegments = Find<ui::RadioButton>("RadioButton2").Value();
+    const bool byLength = RadioButton1.Value();
+    const bool bySegments = RadioButton2.Value();
 
     // What Split would write for the settings now: the count of files, the
     // cuts the timeline can show, the time they cover; counted by the
@@ -496,11 +565,11 @@ void splitClip::updateLengthPreview()
     };
 
     if (byLength) {
-        const int n = ui::ToInt32(ui::Val(Find<SelectAllNumbers>("segmentTime").Text()));
+        const int n = ui::ToInt32(ui::Val(segmentTime.Text()));
         if (n < 1) {
             splitButton.SetEnabled(false);
         } else {
-            const int row = Find<ui::PopupMenu>("unitPop").ListIndex();
+            const int row = unitPop.ListIndex();
             const auto unit = row >= 1 && row <= 3 ? LengthUnit(row) : LengthUnit::Frame;
             double length = n * SecondsPerUnit(unit, fps);
             if (curMovie) {
@@ -510,17 +579,18 @@ void splitClip::updateLengthPreview()
                 const Preview p = preview();
                 splitButton.SetEnabled(p.outline.files > 0);
                 if (p.outline.error.empty())
-                    lengthLine.SetText("Length: " + TimeCode(length) + " (" + ui::Str(p.outline.files) + " segments)");
+                    segmentLength.SetText("Length: " + TimeCode(length) + " (" + ui::Str(p.outline.files) +
+                                          " segments)");
                 else
-                    lengthLine.SetText(NothingLine(p.outline.error));
-                line.SetSplitsAt(p.cuts);
+                    segmentLength.SetText(NothingLine(p.outline.error));
+                timeline.SetSplitsAt(p.cuts);
             } else {
                 splitButton.SetEnabled(true);
-                lengthLine.SetText("Length: " + TimeCode(length));
+                segmentLength.SetText("Length: " + TimeCode(length));
             }
         }
     } else if (bySegments) {
-        const int n = ui::ToInt32(ui::Val(Find<SelectAllNumbers>("segmentNumber").Text()));
+        const int n = ui::ToInt32(ui::Val(segmentNumber.Text()));
         if (n < 1) {
             splitButton.SetEnabled(false);
         } else if (curMovie) {
@@ -528,90 +598,83 @@ void splitClip::updateLengthPreview()
             const std::int32_t files = p.outline.files;
             splitButton.SetEnabled(files > 0);
             if (!p.outline.error.empty())
-                lengthLine.SetText(NothingLine(p.outline.error));
+                segmentLength.SetText(NothingLine(p.outline.error));
             else if (files == n)
-                lengthLine.SetText("Length: " + TimeCode(calcDuration() / n));
+                segmentLength.SetText("Length: " + TimeCode(calcDuration() / n));
             else
                 // Fewer files than asked for (no more than the frames, key
                 // frames that leave segments empty): the count says so.
-                lengthLine.SetText("Length: " + TimeCode(p.covered / files) + " (" + ui::Str(files) + " segments)");
-            line.SetSplitsAt(p.cuts);
+                segmentLength.SetText("Length: " + TimeCode(p.covered / files) + " (" + ui::Str(files) + " segments)");
+            timeline.SetSplitsAt(p.cuts);
         }
-    } else if (Find<ui::RadioButton>("RadioButton3").Value()) {
-        auto& list = Find<ClipListBox>("clips");
-        lengthLine.SetText("Length: Various (" + ui::Str(list.GetSegmentCount() + 1) + " clips)");
-        line.SetSplitsByClipList(list);
+    } else if (RadioButton3.Value()) {
+        segmentLength.SetText("Length: Various (" + ui::Str(clips.GetSegmentCount() + 1) + " clips)");
+        timeline.SetSplitsByClipList(clips);
     }
 
     const bool points = byLength || bySegments;
-    for (const char* name : {"splitStartPoint", "splitEndPoint", "startSplitText", "endSplitText", "setSplitStart",
-                             "setSplitEnd"})
-        Find(name)->SetEnabled(points);
+    for (ui::Control* c : std::initializer_list<ui::Control*>{&splitStartPoint, &splitEndPoint, &startSplitText,
+                                                               &endSplitText, &setSplitStart, &setSplitEnd})
+        c->SetEnabled(points);
 }
 
 void splitClip::sizePlayerControls(std::int32_t width, std::int32_t height)
 {
     const PlayerFit fit = FitPlayer(width, height);
-    auto& player = Find<SmartPlayer>("previewMovie");
-    player.SetBounds(fit.left, player.Top(), fit.width, fit.height + 16);
+    previewMovie.SetBounds(fit.left, previewMovie.Top(), fit.width, fit.height + 16);
 
-    auto& line = Find<TimelineCanvas>("timeline");
-    line.SetTop(player.Top() + fit.height + 7);
+    timeline.SetTop(previewMovie.Top() + fit.height + 7);
 
-    const int row = line.Top() + line.Height() + 12;
-    for (const char* name : {"revToFront", "revButton", "stopButton", "playButton", "fwdButton", "fwdToEnd"})
-        Find(name)->SetTop(row);
-    Find("posText")->SetTop(row + 1);
+    const int row = timeline.Top() + timeline.Height() + 12;
+    for (ui::BevelButton* b : {&revToFront, &revButton, &stopButton, &playButton, &fwdButton, &fwdToEnd})
+        b->SetTop(row);
+    posText.SetTop(row + 1);
 
-    auto& box = Find<ui::GroupBox>("GroupBox3");
-    const auto& first = Find<ui::BevelButton>("revToFront");
-    box.SetHeight(first.Top() + first.Height() + 10 - box.Top());
-    auto& browse = Find<ui::PushButton>("browseButton");
-    browse.SetTop(box.Top() + box.Height() + 12);
+    GroupBox3.SetHeight(revToFront.Top() + revToFront.Height() + 10 - GroupBox3.Top());
+    browseButton.SetTop(GroupBox3.Top() + GroupBox3.Height() + 12);
 
     // The properties box takes its labels along.
-    auto& properties = Find<ui::GroupBox>("GroupBox2");
-    const int shift = browse.Top() + browse.Height() + 12 - properties.Top();
-    properties.SetTop(properties.Top() + shift);
-    for (const char* name : {"movieName", "movieLength", "movieSize", "movieDimensions"})
-        Find(name)->SetTop(Find(name)->Top() + shift);
+    const int shift = browseButton.Top() + browseButton.Height() + 12 - GroupBox2.Top();
+    GroupBox2.SetTop(GroupBox2.Top() + shift);
+    for (ui::StaticText* label : {&movieName, &movieLength, &movieSize, &movieDimensions})
+        label->SetTop(label->Top() + shift);
 }
 
 // ---- playing and the position ----
 
 void splitClip::stopButton_Action()
 {
-    Find<SmartPlayer>("previewMovie").Stop();
+    previewMovie.Stop();
 }
 
 void splitClip::playButton_Action()
 {
-    Find<SmartPlayer>("previewMovie").Play();
+    previewMovie.Play();
 }
 
 void splitClip::revToFront_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(0, false);
+    timeline.SetPosition(0, false);
 }
 
 void splitClip::revButton_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(Find<SmartPlayer>("previewMovie").Position() - 1 / fps, false);
+    timeline.SetPosition(previewMovie.Position() - 1 / fps, false);
 }
 
 void splitClip::fwdButton_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(Find<SmartPlayer>("previewMovie").Position() + 1 / fps, false);
+    timeline.SetPosition(previewMovie.Position() + 1 / fps, false);
 }
 
 void splitClip::fwdToEnd_Action()
 {
-    Find<TimelineCanvas>("timeline").SetPosition(Find<SmartPlayer>("previewMovie").Duration(), false);
+    timeline.SetPosition(previewMovie.Duration(), false);
 }
 
 void splitClip::previewMovie_PositionUpdate(double position)
 {
-    Find<TimelineCanvas>("timeline").SetPosition(position, true);
+    timeline.SetPosition(position, true);
 }
 
 void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
@@ -619,16 +682,14 @@ void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
     // The player is never moved by its own reports; a click or drag while
     // it plays moves it without stopping it.
     if (!fromPlayer) {
-        auto& player = Find<SmartPlayer>("previewMovie");
-        if (Find<TimelineCanvas>("timeline").IsScrubbing())
-            player.Scrub(position);
+        if (timeline.IsScrubbing())
+            previewMovie.Scrub(position);
         else
-            player.SetPosition(position);
-        player.Refresh(true);
+            previewMovie.SetPosition(position);
+        previewMovie.Refresh(true);
     }
-    auto& pos = Find<ui::StaticText>("posText");
-    pos.SetText(TimeCode(position));
-    pos.Refresh(true);
+    posText.SetText(TimeCode(position));
+    posText.Refresh(true);
 }
 
 // ---- marking clips ----
@@ -636,62 +697,59 @@ void splitClip::timeline_PositionChanged(double position, bool fromPlayer)
 void splitClip::SetStartButton_Action()
 {
     // While the movie plays: the frame on the screen, not the clock ahead of it.
-    startPos = Find<SmartPlayer>("previewMovie").ShownTime();
-    Find<ui::StaticText>("startText").SetText(TimeCode(startPos));
+    startPos = previewMovie.ShownTime();
+    startText.SetText(TimeCode(startPos));
 }
 
 void splitClip::SetEndButton_Action()
 {
-    endPos = Find<SmartPlayer>("previewMovie").ShownTime();
-    Find<ui::StaticText>("endText").SetText(TimeCode(endPos));
+    endPos = previewMovie.ShownTime();
+    endText.SetText(TimeCode(endPos));
 }
 
 void splitClip::PushButton5_Action()
 {
     std::swap(startPos, endPos);
-    Find<ui::StaticText>("startText").SetText(TimeCode(startPos));
-    Find<ui::StaticText>("endText").SetText(TimeCode(endPos));
+    startText.SetText(TimeCode(startPos));
+    endText.SetText(TimeCode(endPos));
 }
 
 void splitClip::SetClipButton_Action()
 {
-    Find<ClipListBox>("clips").AddSegment(startPos, endPos);
-    Find<ui::RadioButton>("RadioButton3").SetValue(true);
+    clips.AddSegment(startPos, endPos);
+    RadioButton3.SetValue(true);
 }
 
 void splitClip::clips_Open()
 {
-    auto& list = Find<ClipListBox>("clips");
-    list.SetHeading(0, "Start");
-    list.SetHeading(1, "End");
-    list.SetHeading(2, "Length");
+    clips.SetHeading(0, "Start");
+    clips.SetHeading(1, "End");
+    clips.SetHeading(2, "Length");
 }
 
 void splitClip::clips_Change()
 {
-    Find<ui::PushButton>("RemoveClip").SetEnabled(Find<ClipListBox>("clips").ListIndex() != -1);
+    RemoveClip.SetEnabled(clips.ListIndex() != -1);
 }
 
 void splitClip::RemoveClip_Action()
 {
-    Find<ClipListBox>("clips").RemoveSelected();
+    clips.RemoveSelected();
 }
 
 void splitClip::clips_ClipListUpdated(int lastIndex)
 {
-    if (Find<ui::RadioButton>("RadioButton3").Value()) {
-        Find<ui::PushButton>("splitButton").SetEnabled(lastIndex >= 0);
-        Find<ui::StaticText>("segmentLength").SetText("Length: Various (" + ui::Str(lastIndex + 1) + " clips)");
+    if (RadioButton3.Value()) {
+        splitButton.SetEnabled(lastIndex >= 0);
+        segmentLength.SetText("Length: Various (" + ui::Str(lastIndex + 1) + " clips)");
     }
-    auto& remove = Find<ui::PushButton>("RemoveClip");
-    auto& save = Find<ui::PushButton>("SaveClipList");
     if (lastIndex >= 0) {
-        if (Find<ClipListBox>("clips").ListIndex() != -1)
-            remove.SetEnabled(true);
-        save.SetEnabled(true);
+        if (clips.ListIndex() != -1)
+            RemoveClip.SetEnabled(true);
+        SaveClipList.SetEnabled(true);
     } else {
-        remove.SetEnabled(false);
-        save.SetEnabled(false);
+        RemoveClip.SetEnabled(false);
+        SaveClipList.SetEnabled(false);
     }
     updateLengthPreview();
 }
@@ -717,13 +775,12 @@ void splitClip::SaveClipList_Action()
         ui::MsgBox(kCannotWriteClipList);
         return;
     }
-    const auto& list = Find<ClipListBox>("clips");
     const std::string tab = ui::Chr(9);
     bool written = true;
     bool goOn = true;
     int i = 0;
-    for (; i <= list.GetSegmentCount() && written && goOn; ++i) {
-        const Segment& clip = list.GetSegment(i);
+    for (; i <= clips.GetSegmentCount() && written && goOn; ++i) {
+        const Segment& clip = clips.GetSegment(i);
         written = stream->WriteLine(TimeCode(clip.getStart()) + tab + TimeCode(clip.getEnd()) + tab +
                                     TimeCode(clip.getDuration()));
         goOn = ui::YieldToEventLoop(*this);
@@ -733,7 +790,7 @@ void splitClip::SaveClipList_Action()
     stream.reset();
     // The window closed or the program quit before the whole list was
     // written: half a list is no list, and there is nobody left to tell.
-    if (!goOn && i <= list.GetSegmentCount()) {
+    if (!goOn && i <= clips.GetSegmentCount()) {
         fresh.Delete();
         return;
     }
@@ -757,7 +814,7 @@ void splitClip::RadioButton2_Action()
 
 void splitClip::RadioButton3_Action()
 {
-    Find<ui::PushButton>("splitButton").SetEnabled(Find<ClipListBox>("clips").GetSegmentCount() >= 0);
+    splitButton.SetEnabled(clips.GetSegmentCount() >= 0);
     updateLengthPreview();
 }
 
@@ -781,12 +838,12 @@ void splitClip::splitButton_Action()
         ui::MsgBox("Error: You have not selected a movie to split");
         return;
     }
-    if (Find<ui::RadioButton>("RadioButton3").Value() && Find<ClipListBox>("clips").GetSegmentCount() == -1) {
+    if (RadioButton3.Value() && clips.GetSegmentCount() == -1) {
         ui::MsgBox("You have not specified any clips in your clip list.");
         return;
     }
-    qExporter.sep = SeparatorText(Find<ui::PopupMenu>("separatorPop").ListIndex());
-    const int formatRow = Find<FormatPopup>("FormatPop").ListIndex();
+    qExporter.sep = SeparatorText(separatorPop.ListIndex());
+    const int formatRow = FormatPop.ListIndex();
     qExporter.ext = formatRow >= 0 && size_t(formatRow) < Globals::ExporterTypes.size()
                         ? Globals::ExporterTypes[size_t(formatRow)].Extension
                         : std::string();
@@ -814,15 +871,25 @@ void splitClip::splitButton_Action()
     if (ExportRun::RefuseWhileRunning())
         return;
 
-    const std::string result = splitMovie(*folder, plan);
-    // The window closed or the program quit during the run: nothing more.
-    if (result.empty())
+    const RunResult result = splitMovie(*folder, plan);
+    switch (result.What()) {
+    case RunResult::Outcome::Done:
+        break;
+    case RunResult::Outcome::Stopped:
+        // The window closed or the program quit during the run: nothing more.
         return;
-    if (result != "SUCCESS") {
-        ui::MsgBox(result);
+    case RunResult::Outcome::ExportFailed:
+        ShowExportFailure(result.Failure());
+        return;
+    case RunResult::Outcome::CannotCreate:
+        ui::MsgBox(CannotCreateSegmentText());
+        return;
+    case RunResult::Outcome::CannotOpenClip:
+    case RunResult::Outcome::Unknown:
+        ui::MsgBox(UnknownSplitErrorText());
         return;
     }
-    if (Find<ui::CheckBox>("openInFuser").Value()) {
+    if (openInFuser.Value()) {
         if (WindowFactories::fuseSplitFiles)
             WindowFactories::fuseSplitFiles(SavedExports);
     } else if (Preferences::LoadBool("showInFinder")) {
@@ -833,29 +900,28 @@ void splitClip::splitButton_Action()
 SplitSettings splitClip::splitSettings()
 {
     SplitSettings s;
-    if (Find<ui::RadioButton>("RadioButton1").Value())
+    if (RadioButton1.Value())
         s.mode = SplitMode::SegmentLength;
-    else if (Find<ui::RadioButton>("RadioButton2").Value())
+    else if (RadioButton2.Value())
         s.mode = SplitMode::EqualSegments;
     else
         s.mode = SplitMode::ClipList;
     s.duration = curMovie->Duration();
     s.fps = fps;
-    s.startPoint = Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0;
-    s.stopPoint = Find<ui::CheckBox>("splitEndPoint").Value() ? endSplitAt : s.duration;
-    s.lengthValue = ui::Val(Find<SelectAllNumbers>("segmentTime").Text());
-    const int unitRow = Find<ui::PopupMenu>("unitPop").ListIndex();
+    s.startPoint = splitStartPoint.Value() ? startSplitAt : 0;
+    s.stopPoint = splitEndPoint.Value() ? endSplitAt : s.duration;
+    s.lengthValue = ui::Val(segmentTime.Text());
+    const int unitRow = unitPop.ListIndex();
     s.unit = unitRow >= 1 && unitRow <= 3 ? LengthUnit(unitRow) : LengthUnit::Frame;
-    s.segmentCount = ui::Val(Find<SelectAllNumbers>("segmentNumber").Text());
-    const auto& list = Find<ClipListBox>("clips");
-    for (int i = 0; i <= list.GetSegmentCount(); ++i) {
-        const Segment& clip = list.GetSegment(i);
+    s.segmentCount = ui::Val(segmentNumber.Text());
+    for (int i = 0; i <= clips.GetSegmentCount(); ++i) {
+        const Segment& clip = clips.GetSegment(i);
         s.clips.push_back({clip.getStart(), clip.getEnd()});
     }
-    s.atKeyFrames = Find<ui::CheckBox>("splitAtKey").Value();
+    s.atKeyFrames = splitAtKey.Value();
     if (s.atKeyFrames)
         s.nextKeyFrame = KeyFramesOf(curMovie);
-    s.rootName = Find<ui::EditField>("RootName").Text();
+    s.rootName = RootName.Text();
     s.separator = qExporter.sep;
     s.extension = qExporter.ext;
     return s;
@@ -866,7 +932,7 @@ SplitPlan splitClip::planSplit()
     return PlanSplit(splitSettings());
 }
 
-std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan& plan)
+RunResult splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan& plan)
 {
     // Every segment reads the movie opened when it was loaded, with its
     // packet index; the run keeps it even if the window lets it go.
@@ -887,7 +953,7 @@ std::string splitClip::splitMovie(const ui::FolderItem& folder, const SplitPlan&
                 SavedExports.push_back(file);
         });
     } catch (const std::exception&) {
-        return UnknownSplitErrorText();
+        return RunResult::Unknown();
     }
 }
 
@@ -953,8 +1019,7 @@ void splitClip::BindSettingsPage()
 void splitClip::unitPop_Change()
 {
     // The same number in the new unit: the length line follows.
-    auto& field = Find<SelectAllNumbers>("segmentTime");
-    field.SetText(field.Text());
+    segmentTime.SetText(segmentTime.Text());
 }
 
 namespace {
@@ -974,22 +1039,22 @@ void StepField(ui::EditField& field, int step, int lowest)
 
 void splitClip::timeUpDown_Up()
 {
-    StepField(Find<SelectAllNumbers>("segmentTime"), 1, 1);
+    StepField(segmentTime, 1, 1);
 }
 
 void splitClip::timeUpDown_Down()
 {
-    StepField(Find<SelectAllNumbers>("segmentTime"), -1, 1);
+    StepField(segmentTime, -1, 1);
 }
 
 void splitClip::segmentUpDown_Up()
 {
-    StepField(Find<SelectAllNumbers>("segmentNumber"), 1, 2);
+    StepField(segmentNumber, 1, 2);
 }
 
 void splitClip::segmentUpDown_Down()
 {
-    StepField(Find<SelectAllNumbers>("segmentNumber"), -1, 2);
+    StepField(segmentNumber, -1, 2);
 }
 
 void splitClip::setSplitStart_Action()
@@ -997,37 +1062,36 @@ void splitClip::setSplitStart_Action()
     // No comparison with the stop point: a start after it makes the split
     // take the whole movie (calcDuration). Like the clip marks, the point is
     // the start of the frame on the screen, which the read-out shows.
-    startSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
-    Find<ui::StaticText>("startSplitText").SetText(TimeCode(startSplitAt));
-    Find<ui::CheckBox>("splitStartPoint").SetValue(true);
+    startSplitAt = previewMovie.ShownTime();
+    startSplitText.SetText(TimeCode(startSplitAt));
+    splitStartPoint.SetValue(true);
 }
 
 void splitClip::setSplitEnd_Action()
 {
     // The split stops where the frame on the screen starts.
-    endSplitAt = Find<SmartPlayer>("previewMovie").ShownTime();
+    endSplitAt = previewMovie.ShownTime();
     // Checked whether or not the start point is in use.
     if (endSplitAt < startSplitAt) {
         ui::Beep();
         endSplitAt = startSplitAt;
     }
-    Find<ui::StaticText>("endSplitText").SetText(TimeCode(endSplitAt));
-    Find<ui::CheckBox>("splitEndPoint").SetValue(true);
+    endSplitText.SetText(TimeCode(endSplitAt));
+    splitEndPoint.SetValue(true);
 }
 
 void splitClip::splitStartPoint_Action()
 {
-    Find<TimelineCanvas>("timeline").SetStart(Find<ui::CheckBox>("splitStartPoint").Value() ? startSplitAt : 0);
+    timeline.SetStart(splitStartPoint.Value() ? startSplitAt : 0);
     updateLengthPreview();
 }
 
 void splitClip::splitEndPoint_Action()
 {
-    auto& line = Find<TimelineCanvas>("timeline");
-    if (Find<ui::CheckBox>("splitEndPoint").Value())
-        line.SetEnd(endSplitAt);
+    if (splitEndPoint.Value())
+        timeline.SetEnd(endSplitAt);
     else if (curMovie)
-        line.SetEnd(curMovie->Duration());
+        timeline.SetEnd(curMovie->Duration());
     updateLengthPreview();
 }
 
@@ -1039,47 +1103,44 @@ bool splitClip::StaticText11_MouseDown(int, int)
 
 void splitClip::StaticText11_MouseEnter()
 {
-    Find<ui::StaticText>("StaticText11").SetMouseCursor(ui::Cursors::FingerPointer);
+    StaticText11.SetMouseCursor(ui::Cursors::FingerPointer);
 }
 
 void splitClip::StaticText11_MouseExit()
 {
-    Find<ui::StaticText>("StaticText11").SetMouseCursor(ui::Cursors::StandardPointer);
+    StaticText11.SetMouseCursor(ui::Cursors::StandardPointer);
 }
 
 void splitClip::separatorPop_Change()
 {
-    auto& root = Find<ui::EditField>("RootName");
-    root.SetText(root.Text());
+    RootName.SetText(RootName.Text());
 }
 
 void splitClip::RootName_TextChange()
 {
-    qExporter.sep = SeparatorText(Find<ui::PopupMenu>("separatorPop").ListIndex());
+    qExporter.sep = SeparatorText(separatorPop.ListIndex());
     // Until the format popup has opened it shows its design row, which the
     // table may not hold; a row that is no format gives no extension.
-    const int row = Find<FormatPopup>("FormatPop").ListIndex();
+    const int row = FormatPop.ListIndex();
     const auto& formats = Globals::ExporterTypes;
     const std::string extension =
         row >= 0 && std::size_t(row) < formats.size() ? formats[std::size_t(row)].Extension : std::string();
-    Find<ui::StaticText>("rootPrev")
-        .SetText("Preview: " + Find<ui::EditField>("RootName").Text() + qExporter.sep + "001." + extension);
+    rootPrev.SetText("Preview: " + RootName.Text() + qExporter.sep + "001." + extension);
 }
 
 void splitClip::FormatPop_Change()
 {
-    const int row = Find<FormatPopup>("FormatPop").ListIndex();
+    const int row = FormatPop.ListIndex();
     const auto& formats = Globals::ExporterTypes;
     if (curMovie && row >= 0 && std::size_t(row) < formats.size()) {
         const ExportFormat& format = formats[std::size_t(row)];
         if (!qExporter.OpenExporter(format.FileType, format.Creator))
             ui::MsgBox(kCannotOpenExporter);
         // These two formats take no settings of their own.
-        Find<ui::PushButton>("ExportSettings").SetEnabled(format.Title != "iPhone" && format.Title != "iPod");
+        ExportSettings.SetEnabled(format.Title != "iPhone" && format.Title != "iPod");
     }
     // The preview line shows the format's extension.
-    auto& root = Find<ui::EditField>("RootName");
-    root.SetText(root.Text());
+    RootName.SetText(RootName.Text());
 }
 
 void splitClip::ExportSettings_Action()

@@ -5,10 +5,12 @@
 // At most one exists; Globals::splitWin refers to it from its creation (by
 // the menu command, the start window or the launch) until its Close event.
 // The window owns its movie, its exporter and the list of files the last
-// split wrote. Everything runs on the event loop's thread; handlers reach
-// the controls by name.
+// split wrote. Everything runs on the event loop's thread. The window keeps
+// a typed reference to each of its controls, which live as long as it does;
+// the controls can still be found by name.
 #pragma once
 
+#include "core/RunResult.h"
 #include "core/SplitExporter.h"
 #include "platform/ui/FolderItem.h"
 #include "platform/ui/Window.h"
@@ -22,8 +24,24 @@ namespace media {
 class EditableMovie;
 }
 namespace ui {
+class BevelButton;
+class CheckBox;
 class DragItem;
+class EditField;
+class GroupBox;
+class PopupMenu;
+class PushButton;
+class RadioButton;
+class Separator;
+class StaticText;
+class TabPanel;
+class UpDownArrows;
 }
+class ClipListBox;
+class FormatPopup;
+class SelectAllNumbers;
+class SmartPlayer;
+class TimelineCanvas;
 struct SplitPlan;
 struct SplitSettings;
 
@@ -50,6 +68,80 @@ public:
     bool Event_KeyPreview(ui::Control& target, const std::string& key) override;
 
 private:
+    // The window's settings, and the handlers that the controls' events
+    // bind to as each control is created; runs before the first control.
+    bool SetUpWindow();
+    const bool windowSetUp_;
+
+    // ---- the controls, in the order they are created ----
+    // The preview area.
+    ui::GroupBox& GroupBox3;
+    ui::StaticText& posText;
+    ui::BevelButton& stopButton;
+    ui::BevelButton& playButton;
+    SmartPlayer& previewMovie;
+    ui::StaticText& dropText;
+    TimelineCanvas& timeline;
+    ui::BevelButton& revButton;
+    ui::BevelButton& revToFront;
+    ui::BevelButton& fwdToEnd;
+    ui::BevelButton& fwdButton;
+    // The tab panel and its two pages.
+    ui::TabPanel& TabPanel1;
+    ui::StaticText& StaticText1;
+    ui::RadioButton& RadioButton1;
+    SelectAllNumbers& segmentTime;
+    ui::StaticText& StaticText2;
+    ui::PopupMenu& unitPop;
+    ui::RadioButton& RadioButton2;
+    SelectAllNumbers& segmentNumber;
+    ui::StaticText& StaticText3;
+    ui::StaticText& StaticText4;
+    ui::Separator& Separator2;
+    ui::StaticText& StaticText5;
+    ui::Separator& Separator3;
+    ui::StaticText& StaticText6;
+    ui::EditField& RootName;
+    ui::StaticText& StaticText7;
+    ui::PopupMenu& separatorPop;
+    ui::StaticText& rootPrev;
+    ui::RadioButton& RadioButton3;
+    ui::PushButton& SetStartButton;
+    ui::PushButton& SetEndButton;
+    ui::StaticText& StaticText8;
+    ui::StaticText& StaticText9;
+    ui::PushButton& SetClipButton;
+    ui::StaticText& startText;
+    ui::StaticText& endText;
+    ui::PushButton& PushButton5;
+    ClipListBox& clips;
+    ui::PushButton& RemoveClip;
+    ui::PushButton& SaveClipList;
+    FormatPopup& FormatPop;
+    ui::StaticText& StaticText10;
+    ui::PushButton& ExportSettings;
+    ui::CheckBox& splitStartPoint;
+    ui::StaticText& startSplitText;
+    ui::PushButton& setSplitStart;
+    ui::CheckBox& splitEndPoint;
+    ui::StaticText& endSplitText;
+    ui::PushButton& setSplitEnd;
+    ui::StaticText& StaticText11;
+    ui::CheckBox& splitAtKey;
+    ui::StaticText& segmentLength;
+    ui::Separator& Separator1;
+    ui::CheckBox& openInFuser;
+    ui::UpDownArrows& segmentUpDown;
+    ui::UpDownArrows& timeUpDown;
+    // The bottom row and the movie's properties.
+    ui::PushButton& splitButton;
+    ui::GroupBox& GroupBox2;
+    ui::StaticText& movieName;
+    ui::StaticText& movieLength;
+    ui::StaticText& movieSize;
+    ui::StaticText& movieDimensions;
+    ui::PushButton& browseButton;
+
     // ---- state ----
     // The clip being marked on the "Clip List" page, seconds.
     double startPos = 0;
@@ -137,10 +229,10 @@ private:
     // The planner's settings from the controls. Needs a movie.
     SplitSettings splitSettings();
     // Writes the planned segments into the folder under the progress sheet,
-    // filling SavedExports as each file is complete. "SUCCESS", the message
-    // to show, or the empty text when the window closed or the program quit
-    // between segments.
-    std::string splitMovie(const ui::FolderItem& folder, const SplitPlan& plan);
+    // filling SavedExports as each file is complete. Done, the failure to
+    // show, or Stopped when the window closed or the program quit between
+    // segments.
+    RunResult splitMovie(const ui::FolderItem& folder, const SplitPlan& plan);
 
     std::string TimeCode(double seconds) const;
 };

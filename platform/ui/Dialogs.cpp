@@ -69,10 +69,11 @@ std::shared_ptr<Dialogs> SetDialogs(std::shared_ptr<Dialogs> dialogs)
     return previous;
 }
 
-void QtDialogs::MessageBox(const std::string& text)
+void QtDialogs::MessageBox(const std::string& text, const std::string& explanation)
 {
     QMessageBox box(DialogParent());
     box.setText(Q(text));
+    box.setInformativeText(Q(explanation));
     box.setStandardButtons(QMessageBox::Ok);
     box.exec();
 }
@@ -162,7 +163,12 @@ template <class F> auto Modal(F&& show, decltype(show()) cancelled)
 
 void MsgBox(const std::string& text)
 {
-    Modal([&] { CurrentDialogs().MessageBox(text); return true; }, false);
+    MsgBox(text, std::string());
+}
+
+void MsgBox(const std::string& text, const std::string& explanation)
+{
+    Modal([&] { CurrentDialogs().MessageBox(text, explanation); return true; }, false);
 }
 
 MessageDialogButton* MessageDialog::ShowModal()

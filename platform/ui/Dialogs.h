@@ -62,8 +62,9 @@ class Dialogs {
 public:
     virtual ~Dialogs() = default;
 
-    // A simple message box with one OK button.
-    virtual void MessageBox(const std::string& text) = 0;
+    // A simple message box with one OK button: `text`, and beneath it in
+    // smaller type `explanation` when that is not empty.
+    virtual void MessageBox(const std::string& text, const std::string& explanation) = 0;
     virtual MessageDialogChoice ShowMessageDialog(const MessageDialogContent& content) = 0;
     // The chosen file, or nothing when cancelled. `fileType` is a file
     // type's text form or name ("special/any" accepts every file).
@@ -85,7 +86,7 @@ std::shared_ptr<Dialogs> SetDialogs(std::shared_ptr<Dialogs> dialogs);
 // The Qt implementation.
 class QtDialogs : public Dialogs {
 public:
-    void MessageBox(const std::string& text) override;
+    void MessageBox(const std::string& text, const std::string& explanation) override;
     MessageDialogChoice ShowMessageDialog(const MessageDialogContent& content) override;
     std::optional<std::string> ChooseOpenFile(const std::string& fileType) override;
     std::optional<std::string> ChooseSaveFile(const SaveDialogContent& content) override;
@@ -95,6 +96,9 @@ public:
 
 // Modal message box.
 void MsgBox(const std::string& text);
+// Modal message box whose text is followed by a secondary text (what went
+// wrong in the user's words, say), shown beneath it in smaller type.
+void MsgBox(const std::string& text, const std::string& explanation);
 
 // A message dialog with up to three buttons. ShowModal returns the button
 // that was pressed (one of this object's three members).

@@ -1,5 +1,4 @@
 // The stopwatch and the progress sheet, timed by a clock the tests move.
-#include "core/Globals.h"
 #include "core/MyExporter.h"
 #include "core/Progress.h"
 #include "core/SplitExporter.h"
@@ -70,15 +69,12 @@ public:
     RunWindow() : ui::Window("RunWindow") { SetSize(600, 400); }
 };
 
-// A new sheet (its stopwatch starts at the clock's current ticks), stored
-// where the exporters look for it; closed and forgotten at the end.
+// A new sheet (its stopwatch starts at the clock's current ticks), which
+// exporters report to once it is handed to them (ReportTo); closed at the
+// end.
 struct Sheet {
-    Sheet() : sheet(ui::NewWindow<Progress>()) { Globals::progressWin = sheet; }
-    ~Sheet()
-    {
-        sheet->Close();
-        Globals::progressWin.reset();
-    }
+    Sheet() : sheet(ui::NewWindow<Progress>()) {}
+    ~Sheet() { sheet->Close(); }
     std::string Elapsed() const { return sheet->elapsedText->Text(); }
     std::string Remaining() const { return sheet->remainingText->Text(); }
     int Bar() const { return sheet->splitBar->Value(); }
@@ -238,6 +234,7 @@ TEST(Exporters, FuseProgressIsTheShareRoundedUp)
         Sheet s;
         s.sheet->updateProgress(33);
         TestMyExporter exporter;
+        exporter.ReportTo(s.sheet.get());
         EXPECT_FALSE(exporter.ProgressUpdatePercent(c.p));
         EXPECT_EQ(s.Bar(), c.bar) << c.p;
         EXPECT_EQ(s.sheet->progressText->Text(), "Preparing...");
@@ -258,6 +255,7 @@ TEST(Exporters, SplitProgressCountsAHundredPerSegment)
         s.sheet->splitBar->SetMaximum(400);
         s.sheet->updateProgress(7);
         TestSplitExporter exporter;
+        exporter.ReportTo(s.sheet.get());
         exporter.whatIndex = c.whatIndex;
         EXPECT_FALSE(exporter.ProgressUpdatePercent(c.p));
         EXPECT_EQ(s.Bar(), c.bar) << c.whatIndex << " at " << c.p;
@@ -269,6 +267,7 @@ TEST(Exporters, SplitNamesTheClipWhenItsExportOpens)
     TickClock clock;
     Sheet s;
     TestSplitExporter exporter;
+    exporter.ReportTo(s.sheet.get());
     for (int index : {0, 1, 9}) {
         exporter.whatIndex = index;
         exporter.ProgressOpen();
@@ -276,14 +275,26 @@ TEST(Exporters, SplitNamesTheClipWhenItsExportOpens)
     }
 }
 
+// Progress goes only to the sheet handed down: none, or one taken back,
+// hears nothing.
 TEST(Exporters, WithoutASheetTheHandlersDoNothing)
 {
-    Globals::progressWin.reset();
+    TickClock clock;
+    Sheet s;
     TestMyExporter fuse;
     TestSplitExporter split;
     EXPECT_FALSE(fuse.ProgressUpdatePercent(0.5));
     EXPECT_FALSE(split.ProgressUpdatePercent(0.5));
     split.ProgressOpen();
+    fuse.ReportTo(s.sheet.get());
+    split.ReportTo(s.sheet.get());
+    fuse.ReportTo(nullptr);
+    split.ReportTo(nullptr);
+    EXPECT_FALSE(fuse.ProgressUpdatePercent(0.5));
+    EXPECT_FALSE(split.ProgressUpdatePercent(0.5));
+    split.ProgressOpen();
+    EXPECT_EQ(s.Bar(), 0);
+    EXPECT_EQ(s.sheet->progressText->Text(), "Preparing...");
 }
 
 // A segment exported for real while the sheet is shown: the exporter names
@@ -311,6 +322,7 @@ TEST(Exporters, SheetFollowsARealExport)
         s.sheet->elapsedText->Widget()->installEventFilter(&counter);
 
         SplitExporter exporter;
+        exporter.ReportTo(s.sheet.get());
         exporter.SetYield([] {});
         ASSERT_TRUE(exporter.OpenExporter("mpg4", "appl"));
         exporter.SetProgress(2);

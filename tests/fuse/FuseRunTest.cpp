@@ -192,6 +192,7 @@ TEST_F(FuseRunTest, FailuresAreReportedAndTheSheetCloses)
     };
     Fuse(*w);
     EXPECT_EQ(dialogs->MessageBoxes().back(), "Error saving movie: 1");
+    EXPECT_EQ(dialogs->Shown().back().message.Explanation, "No export format is open.");
     EXPECT_TRUE(sheetUp);
     ASSERT_TRUE(Globals::progressWin);
     EXPECT_FALSE(Globals::progressWin->IsOpen());

@@ -394,6 +394,19 @@ TEST_F(SplitButtonTest, AFailureKeepsTheFilesBeforeItAndIsShownAfterTheSheetClos
     dialogs->onMessageBox = nullptr;
 }
 
+// An export the format refuses: the message is the number the user always
+// read, and beneath it what went wrong, in words; nothing is written.
+TEST_F(SplitButtonTest, AFailedExportShowsItsCauseBeneathTheMessage)
+{
+    auto w = OpenWithMovie(); // 160 x 120
+    ChooseFormat(*w, "raw H.261");
+    Split(*w);
+    ASSERT_EQ(dialogs->MessageBoxes(), std::vector<std::string>{"Error saving movie: 6"});
+    EXPECT_EQ(dialogs->Shown().back().message.Explanation,
+              "The encoder refused the picture size 160 x 120; this format takes 176 x 144 or 352 x 288.");
+    EXPECT_TRUE(Out().empty());
+}
+
 TEST_F(SplitButtonTest, AfterASplitTheFilesGoToAFuseWindowOrTheFolderOpens)
 {
     auto w = OpenWithMovie();

@@ -115,7 +115,7 @@ protected:
         return PlanSplit(s);
     }
 
-    std::string Write(ExportRun& run, const SplitPlan& plan, std::vector<std::string>* names = nullptr)
+    RunResult Write(ExportRun& run, const SplitPlan& plan, std::vector<std::string>* names = nullptr)
     {
         return WriteSplit(run, exporter, *source, plan, ui::FolderItem(out),
                           [&](size_t index, const ui::FolderItem& file) {
@@ -152,7 +152,7 @@ TEST_F(SplitRunTest, TheFilesHoldEveryFrameOfTheSpanOnce)
         ExportRun run(nullptr, {});
         run.SetYield({});
         std::vector<std::string> written;
-        ASSERT_EQ(Write(run, plan, &written), "SUCCESS");
+        ASSERT_TRUE(Write(run, plan, &written).IsDone());
         EXPECT_EQ(written, (std::vector<std::string>{"clip_1.mp4", "clip_2.mp4", "clip_3.mp4"}));
 
         std::vector<int> frames;
@@ -238,7 +238,9 @@ TEST_F(SplitRunTest, AFailedSegmentLeavesTheFilesBeforeItAndNothingOfItself)
     run.SetYield({});
     exporter.failAt = 1;
     std::vector<std::string> written;
-    EXPECT_EQ(Write(run, plan, &written), "Error saving movie: " + std::to_string(media::ExportError::kCancelled));
+    const RunResult failed = Write(run, plan, &written);
+    EXPECT_EQ(failed.What(), RunResult::Outcome::ExportFailed);
+    EXPECT_EQ(failed.Failure().Error(), media::ExportError::kCancelled);
     EXPECT_EQ(written, std::vector<std::string>{"clip_1.mp4"});
     EXPECT_EQ(Files(), std::vector<std::string>{"clip_1.mp4"});
 
@@ -246,7 +248,9 @@ TEST_F(SplitRunTest, AFailedSegmentLeavesTheFilesBeforeItAndNothingOfItself)
     fs::remove(out + "/clip_1.mp4");
     fs::create_directory(out + "/clip_1.mp4");
     exporter.failAt = -1;
-    EXPECT_EQ(Write(run, plan), "Error: The movie file could not be created");
+    const RunResult cannot = Write(run, plan);
+    EXPECT_EQ(cannot.What(), RunResult::Outcome::CannotCreate);
+    EXPECT_EQ(cannot.File(), out + "/clip_1.mp4");
 }
 
 TEST(SplitPictures, APictureIsTheStemAnUnderscoreFiveDigitsOrMoreAndTheExtension)
@@ -285,7 +289,7 @@ TEST_F(SplitRunTest, EarlierPicturesComeBackWhenTheirSegmentFails)
     ExportRun run(nullptr, {});
     run.SetYield({});
     exporter.failAt = 1;
-    EXPECT_NE(Write(run, plan), "SUCCESS");
+    EXPECT_FALSE(Write(run, plan).IsDone());
     std::vector<std::string> expected = {"clip_2.png", "clip_2_00001.png", "clip_2_00002.png", "other_00001.png"};
     for (int n = 1; n <= 25; ++n)
         expected.push_back("clip_1_000" + std::string(n < 10 ? "0" : "") + std::to_string(n) + ".png");
@@ -295,7 +299,7 @@ TEST_F(SplitRunTest, EarlierPicturesComeBackWhenTheirSegmentFails)
 
     // Written whole, the new sequence takes the place of the earlier one.
     exporter.failAt = -1;
-    EXPECT_EQ(Write(run, plan), "SUCCESS");
+    EXPECT_TRUE(Write(run, plan).IsDone());
     EXPECT_NE(testmovies::ReadFile(out + "/clip_2_00002.png"), "earlier");
     EXPECT_TRUE(fs::exists(out + "/clip_2_00025.png"));
     EXPECT_TRUE(fs::exists(out + "/other_00001.png"));
@@ -309,7 +313,7 @@ TEST_F(SplitRunTest, AClosedWindowEndsTheSplitAfterTheSegmentUnderWay)
     ExportRun run(owner.get(), {});
     run.SetYield([&owner] { owner->Close(); });
     std::vector<std::string> written;
-    EXPECT_EQ(Write(run, plan, &written), "");
+    EXPECT_TRUE(Write(run, plan, &written).IsStopped());
     EXPECT_EQ(written, std::vector<std::string>{"clip_1.mp4"});
     EXPECT_EQ(Files(), std::vector<std::string>{"clip_1.mp4"});
     ASSERT_TRUE(testmovies::DecodeMovie(out + "/clip_1.mp4").opened);

@@ -265,6 +265,39 @@ TEST_F(SplitWindowTest, TheTimelineMovesThePlayerWithoutStoppingIt)
     EXPECT_EQ(Text(*w, "posText"), "00:00:01:12");
 }
 
+// A count far beyond the movie's frames, typed digit by digit while the
+// movie plays: the read-out goes on moving between the digits and the
+// player on playing after them, and the count is held to the frames there
+// are, so no digit has the window plan a hundred million segments.
+TEST_F(SplitWindowTest, AHugeSegmentCountKeepsTheWindowAnsweringWhileItPlays)
+{
+    auto w = Open();
+    w->Show();
+    Load(*w, Movie("a.mp4", testmovies::H264Aac(3.0)));
+    w->Find<ui::RadioButton>("RadioButton2").SetValue(true);
+    auto& count = w->Find<ui::EditField>("segmentNumber");
+    count.SetFocus();
+    count.SetText("");
+    auto& player = Player(*w);
+    player.Play();
+    ASSERT_TRUE(waitFor([&] { return Text(*w, "posText") != "00:00:00:00"; }));
+
+    for (const char digit : std::string("99999999")) {
+        const std::string shown = Text(*w, "posText");
+        QTest::keyClick(count.Widget(), digit);
+        ASSERT_TRUE(waitFor([&] { return Text(*w, "posText") != shown; })) << count.Text();
+    }
+    EXPECT_EQ(count.Text(), "99999999");
+    EXPECT_TRUE(player.isPlaying);
+    // 3 s at 25 frames a second: a segment a frame, and a marker for each
+    // cut the bar can show.
+    EXPECT_EQ(Text(*w, "segmentLength"), "Length: 00:00:00:01 (75 segments)");
+    EXPECT_TRUE(Enabled(*w, "splitButton"));
+    EXPECT_LE(Line(*w).Splits().size(), 76u);
+    const double before = player.Position();
+    EXPECT_TRUE(waitFor([&] { return player.Position() > before; }));
+}
+
 TEST_F(SplitWindowTest, StepsGoOneFrameAndStopAtTheMoviesEdges)
 {
     auto w = Open();

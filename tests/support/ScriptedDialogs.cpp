@@ -47,9 +47,12 @@ std::optional<std::string> ScriptedDialogs::NextPath(const char* what)
     return path ? *path : std::nullopt;
 }
 
-void ScriptedDialogs::MessageBox(const std::string& text)
+void ScriptedDialogs::MessageBox(const std::string& text, const std::string& explanation)
 {
-    Show({Kind::MessageBox, text, {}, {}, {}});
+    ui::MessageDialogContent box;
+    box.Message = text;
+    box.Explanation = explanation;
+    Show({Kind::MessageBox, text, box, {}, {}});
     if (onMessageBox)
         onMessageBox(text);
 }

@@ -32,7 +32,7 @@ public:
     struct Record {
         Kind kind;
         std::string text;                      // MessageBox text, message, file type or RunModal's name
-        ui::MessageDialogContent message;      // MessageDialog
+        ui::MessageDialogContent message;      // MessageDialog; a MessageBox's text and secondary text
         ui::SaveDialogContent save;            // SaveFile
         ui::SelectFolderContent folder;        // SelectFolder
     };
@@ -75,7 +75,7 @@ public:
     // are sent from here.
     std::function<void(const Record& shown)> whileShown;
 
-    void MessageBox(const std::string& text) override;
+    void MessageBox(const std::string& text, const std::string& explanation) override;
     ui::MessageDialogChoice ShowMessageDialog(const ui::MessageDialogContent& content) override;
     std::optional<std::string> ChooseOpenFile(const std::string& fileType) override;
     std::optional<std::string> ChooseSaveFile(const ui::SaveDialogContent& content) override;

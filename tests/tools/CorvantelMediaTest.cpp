@@ -2,12 +2,17 @@
 // small movies the test makes, its exit status and what it prints.
 #include "support/TestMovies.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QStringList>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -62,6 +67,34 @@ TEST_F(CorvantelMediaTest, AStopPastTheEndIsTheMoviesEnd)
     for (const auto& name : testmovies::FolderNames(out))
         EXPECT_EQ(testmovies::DecodeMovie(out + "/" + name).frames.size(), 12u + (name == "take2.mp4" || name == "take4.mp4"))
             << name;
+}
+
+// A split into pictures names, segment by segment, the pictures it wrote:
+// every one is there, and they are all the folder holds (the name they are
+// numbered after is never written).
+TEST_F(CorvantelMediaTest, ASplitIntoPicturesNamesThePicturesWritten)
+{
+    const Outcome run = Tool(Split({"--segments", "2", "--format", "Image Sequence"}));
+    ASSERT_EQ(run.status, 0) << run.err;
+    std::istringstream lines(run.out);
+    std::string line;
+    std::vector<std::string> named;
+    int segments = 0;
+    while (std::getline(lines, line)) {
+        const QJsonObject report = QJsonDocument::fromJson(QByteArray::fromStdString(line)).object();
+        ++segments;
+        EXPECT_FALSE(report.contains("file")) << line;
+        const QJsonArray pictures = report["pictures"].toArray();
+        EXPECT_FALSE(pictures.isEmpty()) << line;
+        for (const auto& picture : pictures) {
+            const std::string path = picture.toString().toStdString();
+            EXPECT_TRUE(fs::is_regular_file(path)) << path;
+            named.push_back(fs::path(path).filename().string());
+        }
+    }
+    EXPECT_EQ(segments, 2);
+    std::sort(named.begin(), named.end());
+    EXPECT_EQ(named, testmovies::FolderNames(out));
 }
 
 TEST_F(CorvantelMediaTest, AClipFileIsSmallTextOfTwoTimesALine)

@@ -22,6 +22,7 @@
 #include "core/ExportRun.h"
 #include "core/Globals.h"
 #include "core/SplitExporter.h"
+#include "split/RootName.h"
 #include "split/SplitPlan.h"
 #include "split/SplitRun.h"
 
@@ -286,7 +287,8 @@ int SplitUsage()
                  "  `corvantel-media formats` (QuickTime Movie unless given). Files of the\n"
                  "  planned names must not exist in DIR yet.\n"
                  "  Prints a JSON line per written file (its segment's start and duration in\n"
-                 "  SRC, and how video and audio were written) and exits 0, or prints the message\n"
+                 "  SRC, and how video and audio were written; for a picture sequence the\n"
+                 "  segment's pictures in place of the file) and exits 0, or prints the message\n"
                  "  and exits 1; 2 for bad arguments.\n");
     return 2;
 }
@@ -335,15 +337,6 @@ std::string ReadClips(const std::string& path, std::vector<ClipMark>& clips)
         clips.push_back(clip);
     }
     return "";
-}
-
-// The root name of a file name: the name without its last dot and what
-// follows it.
-std::string RootNameOf(const std::string& path)
-{
-    const std::string name = ui::FolderItem(path).Name();
-    const auto dot = name.rfind('.');
-    return dot == std::string::npos ? name : name.substr(0, dot);
 }
 
 int Split(const std::vector<std::string>& args)
@@ -448,7 +441,7 @@ int Split(const std::vector<std::string>& args)
     settings.stopPoint = stop >= 0 ? stop : settings.duration;
     if (settings.atKeyFrames)
         settings.nextKeyFrame = KeyFramesOf(source);
-    settings.rootName = root ? *root : RootNameOf(sourcePath);
+    settings.rootName = root ? *root : RootNameOf(ui::FolderItem(sourcePath).Name());
     settings.extension = exporter.FileNameExtension();
 
     const auto fail = [](const std::string& message) {
@@ -469,12 +462,23 @@ int Split(const std::vector<std::string>& args)
 
     ExportRun run(nullptr, {});
     run.SetYield({});
-    std::string result;
+    RunResult result = RunResult::Unknown();
     try {
         result = WriteSplit(run, exporter, *source, plan, folder, [&](size_t index, const ui::FolderItem& file) {
             // The segment as cut from the source; `probe` reads a file back.
+            // A picture sequence names its pictures: the name they are
+            // numbered after is never written.
             std::ostringstream out;
-            out << "{\"file\": " << Quote(file.AbsolutePath()) << ", \"start\": " << Number(plan.segments[index].start)
+            if (output.pictures) {
+                out << "{\"pictures\": [";
+                const auto pictures = PicturesOf(folder, file.Name(), output.pictureExtension);
+                for (size_t i = 0; i < pictures.size(); ++i)
+                    out << (i ? ", " : "") << Quote(pictures[i].AbsolutePath());
+                out << "]";
+            } else {
+                out << "{\"file\": " << Quote(file.AbsolutePath());
+            }
+            out << ", \"start\": " << Number(plan.segments[index].start)
                 << ", \"duration\": " << Number(plan.segments[index].length)
                 << ", \"video\": " << Quote(media::StreamActionName(exporter.LastVideo()))
                 << ", \"audio\": " << Quote(media::StreamActionName(exporter.LastAudio())) << "}\n";
@@ -482,12 +486,24 @@ int Split(const std::vector<std::string>& args)
             std::fflush(stdout);
         });
     } catch (const std::exception&) {
-        result = UnknownSplitErrorText();
+        result = RunResult::Unknown();
     }
-    // A failed export's message, then its cause on a line of its own.
-    if (result.rfind("Error saving movie: ", 0) == 0 && !exporter.LastFailure().Ok())
-        result += "\n" + exporter.LastFailure().Cause();
-    return result == "SUCCESS" ? 0 : fail(result);
+    switch (result.What()) {
+    case RunResult::Outcome::Done:
+        return 0;
+    case RunResult::Outcome::ExportFailed:
+        // The window's message, then the cause on a line of its own.
+        return fail("Error saving movie: " + std::to_string(result.Failure().Error()) + "\n" +
+                    result.Failure().Cause());
+    case RunResult::Outcome::CannotCreate:
+        return fail(CannotCreateSegmentText());
+    case RunResult::Outcome::Stopped:
+        return fail(media::ExportStepName(media::ExportStep::Stopped));
+    case RunResult::Outcome::CannotOpenClip:
+    case RunResult::Outcome::Unknown:
+        break;
+    }
+    return fail(UnknownSplitErrorText());
 }
 
 // Runs an exporting command with its exports counted as under way until
