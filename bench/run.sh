@@ -7,15 +7,16 @@
 #   (c) re-encode of one minute that starts between key frames, with the
 #       export's own encoder settings (H.264 via libx264 preset fast, CRF 22,
 #       a key frame every 2 s; the sound is copied, as the export decides);
-#       re-encoding asked for, as the cut alone would copy with an edit list
+#       re-encoding asked for, as the cut alone would re-encode only up to
+#       the next key frame
 #   (d) split of the movie into 10 s pieces at key frames (stream copy),
 #       against FFmpeg's segment muxer
 #   (e) the same split from a Matroska copy of the movie
 #   (f) frame-exact splits of the movie into 30 pieces whose cuts all fall
-#       between key frames: into QuickTime Movie (edit lists, nothing
-#       re-encoded) against our own key-frame split (d), and into Matroska
-#       (re-encoding only around the cuts) against FFmpeg re-encoding the
-#       whole movie with the export's own encoder settings
+#       between key frames, re-encoding only around the cuts: into
+#       QuickTime Movie against FFmpeg re-encoding the whole movie with the
+#       export's own encoder settings and against our own key-frame split
+#       (d), and into Matroska against FFmpeg's full re-encode
 #   (g) scrubbing: a pointer dragged over a 1280x720 H.264 movie whose key
 #       frames are 10 s apart, and over the one-hour movie (bench-scrub),
 #       must bring a new picture at least every 100 ms in every run, and the
@@ -37,11 +38,11 @@
 # the medians of wall time and the largest peak resident memory are
 # reported (GNU time), with the machine's load before and after. Targets:
 # (a) and (b) within 1.1x FFmpeg's time, (d) within 1.0x; (c) within 1.05x;
-# (e) within 1.2x; (f) into QuickTime Movie within 1.3x of (d), into
-# Matroska within 0.25x of FFmpeg's full re-encode; (h) into QuickTime Movie
-# within 1.1x, into Matroska within 1.2x; (i) within 1.2x; (j) within 1.5x.
-# Peak memory under 150 MB for (a), (b), (d) and (g) to (j). Exit status 1
-# when a target is missed.
+# (e) within 1.2x; (f) within 0.15x of FFmpeg's full re-encode, into
+# QuickTime Movie also within 4x of (d); (h) into QuickTime Movie within
+# 1.1x, into Matroska within 1.2x; (i) within 1.2x; (j) within 1.5x. Peak
+# memory under 150 MB for (a), (b), (d) and (g) to (j). Exit status 1 when
+# a target is missed.
 #
 # Usage: bash bench/run.sh [BUILD_DIR]     (default: build)
 #   BENCH_RUNS   runs per job and tool (default 3)
@@ -165,7 +166,8 @@ split_benchmarks
 
 # (f): 10-second pieces from 1 s on, so that with key frames every 2 s
 # every cut falls between two of them. f1 is compared with our own
-# key-frame split (d) of the same run, f2 with FFmpeg's full re-encode.
+# key-frame split (d) of the same run, f2 with FFmpeg's full re-encode, and
+# f3 is f1's runs compared with that re-encode (it runs nothing itself).
 frame_exact_benchmarks() {
   corv_f1=("$tool" split "$source_movie" --folder "$out/f1" --length 10 --unit second --start 1
     --format "QuickTime Movie")
@@ -173,7 +175,9 @@ frame_exact_benchmarks() {
   corv_f2=("$tool" split "$source_movie" --folder "$out/f2" --length 10 --unit second --start 1 --format Matroska)
   ffmpeg_f2=(ffmpeg -v error -y -i "$source_movie" -map 0
     -c:v libx264 -preset fast -crf 22 -g 50 -pix_fmt yuv420p -c:a copy "$out/f2_ffmpeg.mkv")
-  jobs+=(f1 f2)
+  runs_of_f3=f1
+  reference_f3=ffmpeg_f2
+  jobs+=(f1 f2 f3)
 }
 prepare_f1() { rm -rf "$out/f1"; mkdir -p "$out/f1"; }
 prepare_f2() { rm -rf "$out/f2"; mkdir -p "$out/f2"; }
@@ -301,6 +305,10 @@ done
 echo "Running ${#jobs[@]} jobs $runs times on cores $cpus (load average $(cut -d ' ' -f 1-3 /proc/loadavg))..."
 for ((i = 1; i <= runs; ++i)); do
   for job in "${jobs[@]}"; do
+    # A job that compares another one's runs runs nothing itself.
+    if declare -p "runs_of_$job" &> /dev/null; then
+      continue
+    fi
     corv="corv_$job[@]"
     ff="ffmpeg_$job[@]"
     if declare -F "prepare_$job" > /dev/null; then
@@ -333,7 +341,7 @@ expect_video b copy
 expect_video c encode
 check_pieces d 30
 check_pieces e 30
-check_frame_exact f1 copy+edit
+check_frame_exact f1 smart
 check_frame_exact f2 smart
 check_pieces h1 1800
 check_pieces h2 360
@@ -350,6 +358,7 @@ describe() {
     e) echo "(e) split of the MKV" ;;
     f1) echo "(f) exact split, MOV vs (d)" ;;
     f2) echo "(f) exact split, MKV" ;;
+    f3) echo "(f) exact split, MOV" ;;
     h1) echo "(h) 1 h by 2 s, MOV" ;;
     h2) echo "(h) 1 h by 10 s, MOV" ;;
     h3) echo "(h) 1 h by 2 s, MKV" ;;
@@ -361,8 +370,8 @@ describe() {
 }
 limit() {
   case $1 in
-    a | b | h1 | h2) echo 1.10 ;; c) echo 1.05 ;; d) echo 1.00 ;; e | h3 | h4 | i) echo 1.20 ;; f1) echo 1.30 ;;
-    f2) echo 0.25 ;; j1 | j2) echo 1.50 ;;
+    a | b | h1 | h2) echo 1.10 ;; c) echo 1.05 ;; d) echo 1.00 ;; e | h3 | h4 | i) echo 1.20 ;; f1) echo 4.00 ;;
+    f2 | f3) echo 0.15 ;; j1 | j2) echo 1.50 ;;
   esac
 }
 # Peak memory target in MB, "-" for none.
@@ -372,11 +381,13 @@ missed=0
 echo
 printf "%-26s %10s %10s %7s %7s %18s %8s %s\n" "job (median of $runs)" "corvantel" "ffmpeg" "ratio" "target" "peak MB corv/ffm" "target" "result"
 for job in "${jobs[@]}"; do
-  corv_s=$(awk '{ print $1 }' "$out/corv_$job.times" | median)
+  timed="runs_of_$job"
+  timed=corv_${!timed:-$job}
+  corv_s=$(awk '{ print $1 }' "$out/$timed.times" | median)
   reference="reference_$job"
   reference=${!reference:-ffmpeg_$job}
   ff_s=$(awk '{ print $1 }' "$out/$reference.times" | median)
-  corv_mb=$(peak_mb < "$out/corv_$job.times")
+  corv_mb=$(peak_mb < "$out/$timed.times")
   ff_mb=$(peak_mb < "$out/$reference.times")
   ratio=$(awk -v c="$corv_s" -v f="$ff_s" 'BEGIN { printf "%.3f", (f > 0) ? c / f : 0 }')
   target=$(limit "$job")
@@ -392,7 +403,9 @@ for job in "${jobs[@]}"; do
 done
 echo
 for job in "${jobs[@]}"; do
-  printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout" | cut -c 1-200)"
+  if ! declare -p "runs_of_$job" &> /dev/null; then
+    printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout" | cut -c 1-200)"
+  fi
 done
 
 # (g): every drag of every run brings a new picture at least every 100 ms.

@@ -11,6 +11,8 @@ packages=(
   libgtest-dev libgmock-dev
   ffmpeg xvfb xauth xdotool time
   ccache lld
+  # The media tests read every output with GStreamer's own demuxers too.
+  gstreamer1.0-tools gstreamer1.0-plugins-base gstreamer1.0-plugins-good gstreamer1.0-libav
 )
 
 missing=()

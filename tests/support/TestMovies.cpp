@@ -43,7 +43,8 @@ bool OpenTrack(AVFormatContext* output, const std::string& encoderName, const Mo
         c->gop_size = spec.gop;
         c->keyint_min = spec.gop;
         c->max_b_frames = spec.bFrames ? 2 : 0;
-        c->pix_fmt = AV_PIX_FMT_YUV420P;
+        // MJPEG takes full-range pictures (PaintFrame keeps their greys).
+        c->pix_fmt = encoderName == "mjpeg" ? AV_PIX_FMT_YUVJ420P : AV_PIX_FMT_YUV420P;
         c->sample_aspect_ratio = AVRational{spec.aspectNum, spec.aspectDen};
         c->bit_rate = 400000;
         // The frames differ a lot from one another; no extra key frames.
@@ -108,7 +109,12 @@ bool Drain(AVFormatContext* output, Track& track, const AVFrame* frame, const Mo
 void PaintFrame(AVFrame* frame, int number)
 {
     av_frame_make_writable(frame);
-    const int low = FrameLevel(number % 16), high = FrameLevel((number / 16) % 16);
+    // Video levels; a full-range picture holds the same greys.
+    const bool fullRange = frame->format == AV_PIX_FMT_YUVJ420P;
+    const auto level = [&](int digit) {
+        return fullRange ? int(std::lround((FrameLevel(digit) - 16) * 255.0 / 219.0)) : FrameLevel(digit);
+    };
+    const int low = level(number % 16), high = level((number / 16) % 16);
     for (int y = 0; y < frame->height; ++y)
         for (int x = 0; x < frame->width; ++x)
             frame->data[0][y * frame->linesize[0] + x] = uint8_t(x < frame->width / 2 ? low : high);
@@ -463,6 +469,55 @@ MovieSpec Fragmented(double seconds)
     MovieSpec spec = H264Aac(seconds);
     spec.movFlags = "frag_keyframe+empty_moov";
     return spec;
+}
+
+std::vector<std::string> SegmentWithFFmpeg(const std::string& path, double seconds, const std::string& prefix,
+                                           const std::string& extension)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return {};
+    InputContextPtr input(raw);
+    if (avformat_find_stream_info(raw, nullptr) < 0)
+        return {};
+    const std::string pattern = prefix + "%03d." + extension;
+    AVFormatContext* rawOut = nullptr;
+    if (avformat_alloc_output_context2(&rawOut, nullptr, "segment", pattern.c_str()) < 0)
+        return {};
+    OutputContextPtr output(rawOut);
+    for (unsigned i = 0; i < raw->nb_streams; ++i) {
+        AVStream* stream = avformat_new_stream(rawOut, nullptr);
+        if (!stream || avcodec_parameters_copy(stream->codecpar, raw->streams[i]->codecpar) < 0)
+            return {};
+        stream->codecpar->codec_tag = 0;
+        stream->time_base = raw->streams[i]->time_base;
+    }
+    AVDictionary* options = nullptr;
+    av_dict_set(&options, "segment_time", std::to_string(seconds).c_str(), 0);
+    av_dict_set(&options, "reset_timestamps", "1", 0);
+    const int header = avformat_write_header(rawOut, &options);
+    av_dict_free(&options);
+    if (header < 0)
+        return {};
+    PacketPtr packet = MakePacket();
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        const int index = packet->stream_index;
+        av_packet_rescale_ts(packet.get(), raw->streams[index]->time_base, rawOut->streams[index]->time_base);
+        if (av_interleaved_write_frame(rawOut, packet.get()) < 0)
+            return {};
+    }
+    if (av_write_trailer(rawOut) < 0)
+        return {};
+    std::vector<std::string> pieces;
+    for (int n = 0;; ++n) {
+        char name[16];
+        std::snprintf(name, sizeof name, "%03d.", n);
+        const std::string piece = prefix + name + extension;
+        if (!std::filesystem::exists(piece))
+            break;
+        pieces.push_back(piece);
+    }
+    return pieces;
 }
 
 bool WriteFile(const std::string& path, const std::string& bytes)

@@ -58,6 +58,15 @@ MovieSpec AudioOnly(double seconds = 2.0); // M4A (MP4 muxer): AAC only
 MovieSpec Vp9Opus(double seconds = 2.0);   // WebM: VP9 + Opus at 48 kHz
 MovieSpec Fragmented(double seconds = 2.0); // fragmented MP4: H.264 + AAC, a fragment from each key frame
 
+// The movie cut into pieces of about `seconds` at key frames by FFmpeg's
+// segment muxer, as `ffmpeg -c copy -f segment -segment_time S
+// -reset_timestamps 1` cuts it: each piece from a key frame, its sound cut
+// where the packets fall, with the start offsets and the sound overhangs
+// that muxer writes. The pieces' paths ("<prefix>000.<extension>", ...) in
+// order; empty when libav cannot.
+std::vector<std::string> SegmentWithFFmpeg(const std::string& path, double seconds, const std::string& prefix,
+                                           const std::string& extension);
+
 // A file that starts like an MP4 movie but whose structure is garbage.
 bool MakeDamagedFile(const std::string& path);
 // Writes the bytes as a file.

@@ -206,4 +206,27 @@ bool HoldsIdr(const uint8_t* data, size_t size, int lengthSize)
     return false;
 }
 
+bool Disposable(const uint8_t* data, size_t size, int lengthSize)
+{
+    bool slices = false;
+    size_t at = 0;
+    while (at + size_t(lengthSize) <= size) {
+        size_t length = 0;
+        for (int i = 0; i < lengthSize; ++i)
+            length = length << 8 | data[at + size_t(i)];
+        at += size_t(lengthSize);
+        if (length == 0 || length > size - at)
+            return false;
+        const int header = data[at];
+        const int type = header & 0x1f;
+        if (type >= 1 && type <= 5) {
+            if ((header & 0x60) != 0)
+                return false;
+            slices = true;
+        }
+        at += length;
+    }
+    return slices && at == size;
+}
+
 } // namespace media::h264

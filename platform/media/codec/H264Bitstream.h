@@ -50,5 +50,9 @@ constexpr int kPictureSet = 8;
 
 // Whether a packet of length-prefixed NAL units holds an IDR picture.
 bool HoldsIdr(const uint8_t* data, size_t size, int lengthSize);
+// Whether no other picture refers to the packet's picture: it holds
+// slices, all of them with nal_ref_idc 0 (B-frames that no picture
+// predicts from). A decoder may pass over such a packet.
+bool Disposable(const uint8_t* data, size_t size, int lengthSize);
 
 } // namespace media::h264

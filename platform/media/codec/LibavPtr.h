@@ -68,6 +68,7 @@ using SwrContextPtr = LibavPtr<SwrContext, swr_free>;
 using AudioFifoPtr = LibavPtr<AVAudioFifo, av_audio_fifo_free>;
 using CodecParametersPtr = LibavPtr<AVCodecParameters, avcodec_parameters_free>;
 using DictionaryPtr = LibavPtr<AVDictionary, av_dict_free>;
+using ParserPtr = LibavPtr<AVCodecParserContext, av_parser_close>;
 
 inline FramePtr MakeFrame() { return FramePtr(av_frame_alloc()); }
 inline PacketPtr MakePacket() { return PacketPtr(av_packet_alloc()); }

@@ -1,4 +1,4 @@
-// The picture copied (Copy, CopyEdit): the packets of each segment's
+// The picture copied (Copy): the packets of each segment's
 // copied runs, as remux.c copies them, retimed from the source's clock onto
 // the output's, with decode times that rise by the plan's decode delay
 // behind the presentation times. The base of SmartVideoWriter, which also

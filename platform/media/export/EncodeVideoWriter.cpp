@@ -66,11 +66,10 @@ ExportStatus EncodeVideoWriter::Start(const AVStream& input)
     const ExportSegment& segment = *segment_;
     nextSlot_ = SlotAt(segment.offset);
     endSlot_ = SlotAt(segment.offset + segment.length);
-    // Sound that runs on past the source's last frame gets no frames of
-    // its own: the picture ends with the last frame.
-    const IndexedStream& video = segment.source->video;
-    const IndexedPacket& lastFrame = video.packets[video.byPts.back()];
-    const double shown = segment.source->Seconds(video, lastFrame.pts + lastFrame.duration) - segment.start;
+    // The picture ends with the segment's last frame: sound that runs on
+    // past the source's last frame, or a segment whose first frame lands on
+    // its start from a little after it, gets no frames of its own there.
+    const double shown = segment.source->Seconds(segment.source->video, segment.video.endPts) - segment.zero;
     if (shown > 0 && shown < segment.length)
         endSlot_ = SlotAt(segment.offset + shown);
     return {};
@@ -109,9 +108,9 @@ ExportStatus EncodeVideoWriter::FilterFrame(FramePtr frame)
     const double rate = av_q2d(encoding_.frameRate);
     const int64_t pts = frame->best_effort_timestamp;
     const double t = pts == AV_NOPTS_VALUE ? heldTime_ + 1.0 / av_q2d(index.frameRate) : index.Seconds(index.video, pts);
-    const bool heldShown = held_ && heldTime_ + slack >= segment_->start;
+    const bool heldShown = held_ && heldTime_ + slack >= segment_->zero;
     while (nextSlot_ < endSlot_) {
-        const double middle = segment_->start + ((double(nextSlot_) + 0.5) / rate - segment_->offset);
+        const double middle = segment_->zero + ((double(nextSlot_) + 0.5) / rate - segment_->offset);
         if (t + slack < middle)
             break;
         if (ExportStatus s = EncodeFrame(heldShown ? held_.get() : frame.get(), nextSlot_++); !s.Ok())

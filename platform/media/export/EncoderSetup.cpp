@@ -273,8 +273,11 @@ ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational 
     // settings ask for, and no worse than near-transparent.
     const int quality = std::clamp(settings.quality, 0, 100);
     const long crf = std::min<long>(std::lround(12 + (100 - quality) * 0.39), 18);
+    // A split re-encodes around every cut: the fastest preset, with the
+    // deblocking filter of the usual ones back on; the CRF keeps the
+    // quality (CAVLC costs only size).
     DictionaryPtr options;
-    SetOption(options, "preset", "veryfast");
+    SetOption(options, "preset", "ultrafast");
     // Every picture comes out as soon as it goes in, so that one encoder
     // serves every run of an export: a run's pictures are all written
     // before the copied ones that follow them, and the next run starts
@@ -283,7 +286,7 @@ ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational 
     SetOption(options, "forced-idr", "1");
     SetOption(options, "profile", profile);
     SetOption(options, "crf", std::to_string(crf));
-    SetOption(options, "x264-params", "sps-id=" + std::to_string(setId) + ":scenecut=0");
+    SetOption(options, "x264-params", "sps-id=" + std::to_string(setId) + ":scenecut=0:deblock=1");
     AVDictionary* raw = options.release();
     const LibavMessages said;
     const int opened = avcodec_open2(c, codec, &raw);

@@ -185,18 +185,11 @@ private:
         reader.Seek(video ? reader.VideoStream() : reader.SoundStream(), target);
     }
 
-    // The edit lists end each trimmed track exactly where the output ends
-    // (the picture where its last segment's frames end, if earlier). Taken
-    // while the streams are open; set once the file is closed.
+    // The edit list ends the trimmed sound exactly where the output ends.
+    // Taken while the streams are open; set once the file is closed.
     std::vector<TrackEnd> EditEnds() const
     {
         std::vector<TrackEnd> ends;
-        if (plan_.video == StreamAction::CopyEdit) {
-            const ExportSegment& last = plan_.segments.back();
-            const double shown =
-                last.offset + (last.video.endPts - last.video.zeroPts) * av_q2d(last.source->video.timeBase);
-            ends.push_back(TrackEnd{uint32_t(video_->Stream()->index + 1), std::min(plan_.total, shown)});
-        }
         if (plan_.audio == StreamAction::CopyEdit)
             ends.push_back(TrackEnd{uint32_t(sound_.Stream()->index + 1), std::min(plan_.total, sound_.CopiedEnd())});
         return ends;
@@ -215,6 +208,9 @@ private:
         if (!ends.empty() && !SetEditListEnds(output_.Descriptor(), ends))
             return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
                                         "The ends of the movie's tracks cannot be written into it.");
+        if (component_.movFlags.find("rtphint") != std::string::npos && !MatchHintEdits(output_.Descriptor()))
+            return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
+                                        "The hint tracks' ends cannot be written into the movie.");
         return {};
     }
 

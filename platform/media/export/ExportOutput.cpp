@@ -85,7 +85,15 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
     return {};
 }
 
-AVStream* ExportOutput::AddStream() { return avformat_new_stream(context_.get(), nullptr); }
+AVStream* ExportOutput::AddStream()
+{
+    AVStream* stream = avformat_new_stream(context_.get(), nullptr);
+    // The output's one picture and one sound are the ones to play: Matroska
+    // and WebM players pick tracks by this flag.
+    if (stream)
+        stream->disposition = AV_DISPOSITION_DEFAULT;
+    return stream;
+}
 
 ExportStatus ExportOutput::WriteHeader()
 {

@@ -1,5 +1,7 @@
 #include "platform/media/export/ExportPlan.h"
 
+#include "platform/media/codec/Rounding.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 }
@@ -8,6 +10,7 @@ extern "C" {
 #include <cctype>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 
 namespace media {
@@ -15,6 +18,9 @@ namespace media {
 namespace {
 
 constexpr double kEps = 1e-6;
+// How far after a segment's start its first frame may begin and still be
+// taken for the picture's start (see PlaceSeam).
+constexpr double kSeamSlack = 0.5;
 
 bool SameBytes(const uint8_t* a, int aSize, const uint8_t* b, int bSize)
 {
@@ -216,6 +222,7 @@ public:
             ExportSegment planned;
             planned.source = s.source.get();
             planned.start = s.start;
+            planned.zero = s.start;
             planned.length = s.length;
             planned.offset = offset;
             plan_.segments.push_back(planned);
@@ -255,12 +262,8 @@ private:
     {
         plan_.video = StreamAction::Encode;
         if (CopyableShape()) {
-            const size_t count = plan_.segments.size();
-            if (PlanEverySegment([&](size_t, ExportSegment& s) { return CopyCut(s, false, false); }))
+            if (PlanEverySegment([&](size_t, ExportSegment& s) { return CopyCut(s); }))
                 plan_.video = StreamAction::Copy;
-            else if (plan_.editLists &&
-                     PlanEverySegment([&](size_t i, ExportSegment& s) { return CopyCut(s, i == 0, i + 1 == count); }))
-                plan_.video = StreamAction::CopyEdit;
             else if (SmartShape() && PlanEverySegment([&](size_t, ExportSegment& s) { return SmartCut(s); }) &&
                      CopiesAnything())
                 plan_.video = StreamAction::Smart;
@@ -269,7 +272,11 @@ private:
             for (ExportSegment& s : plan_.segments)
                 if (s.source->video.Present())
                     EncodeCut(s);
-        } else {
+        }
+        for (ExportSegment& s : plan_.segments)
+            if (s.source->video.Present())
+                PlaceSeam(s);
+        if (plan_.video != StreamAction::Encode) {
             // Decode times trail presentation times by the most any copied
             // run needs, in the output's (the first source's) time base.
             for (const ExportSegment& s : plan_.segments)
@@ -281,6 +288,20 @@ private:
                                                                 plan_.firstVideo->video.timeBase, AV_ROUND_UP));
                     }
         }
+    }
+
+    // Where the segment's picture and sound meet the output: its first
+    // frame lands on the seam when it starts a little after the segment
+    // (a reorder delay, an encoder's priming, a tool's start offset: less
+    // than kSeamSlack), the sound keeping its distance to it; a picture that
+    // starts later keeps its place after the segment's start.
+    void PlaceSeam(ExportSegment& s) const
+    {
+        const double first = s.source->Seconds(s.source->video, s.video.zeroPts);
+        if (first > s.start && first - s.start < kSeamSlack)
+            s.zero = first;
+        else if (first > s.start)
+            s.video.zeroPts = RoundToInt64((s.start + s.source->origin) / av_q2d(s.source->video.timeBase));
     }
 
     template <typename Cut>
@@ -365,12 +386,11 @@ private:
     }
 
     // Every packet from the key frame decoding starts at to the last shown
-    // frame, copied: those shown before the segment only when `lead` (the
-    // edit list hides them), those shown after it only when `trail`. The
-    // key frame's leading pictures (an open group's pictures that follow
-    // it in decode order but are shown before it and need the group
-    // before) are left out.
-    bool CopyCut(ExportSegment& s, bool lead, bool trail)
+    // frame, copied, when each of them is shown in the segment. The key
+    // frame's leading pictures (an open group's pictures that follow it in
+    // decode order but are shown before it and need the group before) are
+    // left out.
+    bool CopyCut(ExportSegment& s)
     {
         const SourceFrames& frames = Frames(*s.source);
         const SourceFrames::Shown shown = frames.FramesIn(s.start, s.start + s.length);
@@ -383,10 +403,9 @@ private:
         for (int64_t n = from; n <= shown.last; ++n) {
             if (frames.Leading(from, n))
                 continue;
-            if (frames.IsShown(n, shown))
-                ++count;
-            else if (frames.Packet(n).pts < shown.fromPts ? !lead : !trail)
+            if (!frames.IsShown(n, shown))
                 return false;
+            ++count;
         }
         if (count != shown.count)
             return false;
@@ -469,9 +488,10 @@ private:
             if (!s.source->audio.Present())
                 continue;
             if (i == 0 && component_.muxer == "avi" && plan_.firstVideo && plan_.video != StreamAction::Encode)
-                s.sound.lead = std::min(s.start, plan_.decodeDelay * av_q2d(plan_.firstVideo->video.timeBase));
+                s.sound.lead = std::min(s.zero, plan_.decodeDelay * av_q2d(plan_.firstVideo->video.timeBase));
             SoundCutOf(s);
-            if (plan_.audio == StreamAction::Copy && plan_.editLists) {
+            s.sound.trimPackets = plan_.audio == StreamAction::Copy && SampleBytes(*s.source->audio.parameters) > 0;
+            if (plan_.audio == StreamAction::Copy && plan_.editLists && !s.sound.trimPackets) {
                 s.sound.exactStart = i == 0;
                 s.sound.exactEnd = i + 1 == plan_.segments.size();
                 trimmed |= (s.sound.exactStart && TrimsStart(s)) || (s.sound.exactEnd && TrimsEnd(s));
@@ -485,10 +505,14 @@ private:
     {
         const MediaIndex& index = *s.source;
         const IndexedStream& audio = index.audio;
-        const double end = s.start + s.length;
+        const double end = s.zero + s.length;
         SoundCut& cut = s.sound;
         const double packet = audio.packets.front().duration * av_q2d(audio.timeBase);
-        cut.feedFrom = std::max(0.0, s.start - cut.lead - 2 * packet);
+        // From two packets before the start; from the first one where that
+        // is the source's start (sound hidden before it may fill a seam).
+        cut.feedFrom = s.zero - cut.lead - 2 * packet;
+        if (cut.feedFrom <= 0)
+            cut.feedFrom = -std::numeric_limits<double>::infinity();
         cut.feedTo = end + 2 * packet;
         // The last packet shown before the end.
         if (const size_t past = index.ShownFrom(audio, end - kEps); past > 0)
@@ -504,10 +528,10 @@ private:
         const MediaIndex& index = *s.source;
         const auto& packets = index.audio.packets;
         // The first packet (decode order) that ends after the start.
-        const size_t n = index.FirstEndingAfter(index.audio, s.start + kEps);
+        const size_t n = index.FirstEndingAfter(index.audio, s.zero + kEps);
         if (n == packets.size())
             return false;
-        return index.Seconds(index.audio, packets[n].pts) < s.start - kEps || (n > 0 && !packets[n - 1].discard);
+        return index.Seconds(index.audio, packets[n].pts) < s.zero - kEps || (n > 0 && !packets[n - 1].discard);
     }
 
     // Whether the cut needs the edit list at the end: the end falls inside
@@ -515,7 +539,7 @@ private:
     static bool TrimsEnd(const ExportSegment& s)
     {
         const MediaIndex& index = *s.source;
-        const double end = s.start + s.length;
+        const double end = s.zero + s.length;
         if (end >= index.duration - kEps)
             return false;
         // Of the packets shown that start before the end, the one that
@@ -564,6 +588,15 @@ ExportStatus ExportPlan::Make(const ExportComponent& component, const ExportSett
 bool WritesEditLists(const ExportComponent& component)
 {
     return IsoFamily(component.muxer) && component.movFlags.find("frag") == std::string::npos;
+}
+
+int SampleBytes(const AVCodecParameters& parameters)
+{
+    const int bits = av_get_exact_bits_per_sample(parameters.codec_id);
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(parameters.codec_id);
+    if (bits <= 0 || bits % 8 != 0 || !descriptor || std::strncmp(descriptor->name, "pcm_", 4) != 0)
+        return 0;
+    return bits / 8 * parameters.ch_layout.nb_channels;
 }
 
 const char* StreamActionName(StreamAction action)

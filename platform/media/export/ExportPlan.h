@@ -4,16 +4,13 @@
 // component's rules, what the muxer takes (tried in memory) and a probe of
 // key frames, and writes nothing.
 //
-// The ways a picture stream goes, best first:
+// The ways a picture stream goes, best first; no output holds a frame that
+// it does not show, in any format (a player or a remux that ignores edit
+// lists shows the same frames):
 //  - Copy: every segment starts on a key frame that decoding can start
 //    from and holds exactly the packets of its frames; the packets are
-//    copied.
-//  - CopyEdit (formats of the MP4/QuickTime family, which keep an edit list
-//    per track): as Copy, but the first segment may start between key
-//    frames and the last may end where later frames in decode order are
-//    still needed. The packets from the key frame before the cut are copied
-//    and the track's edit list starts the presentation at the cut frame and
-//    ends it at the end cut; nothing is re-encoded.
+//    copied. Every frame of intra-only video (MJPEG, ProRes, DV) is such a
+//    key frame.
 //  - Smart (H.264 that an encoder can match): the frames from a cut to the
 //    next key frame that restarts decoding, and at an end those that need
 //    frames past it, are decoded and re-encoded with matching parameters;
@@ -24,8 +21,11 @@
 // MP4/QuickTime family, which keeps the matrix. An encode turns the pixels
 // upright instead, and fits every piece's picture undistorted into the
 // first one's frame.
-// Sound is copied (CopyEdit: the first segment's start and the last one's
-// end cut at the sample by the edit list) or encoded.
+// Sound is copied (CopyEdit, in the MP4/QuickTime family: the first
+// segment's start and the last one's end cut at the sample by the track's
+// edit list, which every player honours for sound; PCM's packets are cut at
+// the sample instead) or encoded. Each segment's picture and sound meet at
+// its seam (see ExportSegment::zero).
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
@@ -39,7 +39,7 @@
 
 namespace media {
 
-enum class StreamAction { None, Copy, CopyEdit, Smart, Encode };
+enum class StreamAction { None, Copy, CopyEdit, Smart, Encode }; // CopyEdit: sound only
 
 // A stretch of a segment's picture, in the order the output shows it. The
 // packets [firstPacket, lastPacket] of the source's video index (decode
@@ -79,6 +79,8 @@ struct SoundCut {
     // the packets up to the one holding its end are copied.
     bool exactStart = false;
     bool exactEnd = false;
+    // PCM copied: its packets are cut to the segment at the sample.
+    bool trimPackets = false;
     // Seconds of sound before the segment's start that the output begins
     // with: AVI keeps no presentation times, so copied pictures that decode
     // ahead of their presentation show that much later than the sound
@@ -94,6 +96,11 @@ struct ExportSegment {
     double start = 0;  // seconds of the source's time line, on frame starts
     double length = 0;
     double offset = 0; // where the segment begins in the output, seconds
+    // The time of the source that lands on `offset`, seconds: where copied
+    // pictures begin the segment, the start of its first frame (a piece
+    // whose picture starts a little after its sound keeps the two apart as
+    // it shows them), else `start`. The sound follows it.
+    double zero = 0;
     VideoCut video;    // when the source has video and the output has a picture
     SoundCut sound;    // when the source has sound and the output has sound
 };
@@ -121,6 +128,10 @@ public:
 };
 
 const char* StreamActionName(StreamAction action);
+
+// Bytes of one sample of every channel of PCM sound, which a copy can cut
+// anywhere; 0 for other codecs.
+int SampleBytes(const AVCodecParameters& parameters);
 
 // Whether the component writes the MP4/QuickTime family's edit lists.
 bool WritesEditLists(const ExportComponent& component);

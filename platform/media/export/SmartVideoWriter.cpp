@@ -120,9 +120,14 @@ void SmartVideoWriter::StartRun(RunCoder& coder)
     runFrames_ = runPackets_ = 0;
 }
 
-// transcode.c's decode step for a run.
+// transcode.c's decode step for a run. A picture the run does not show and
+// no other picture refers to is not decoded at all.
 ExportStatus SmartVideoWriter::RunPacket(RunCoder& coder, const AVPacket* packet)
 {
+    if (packet && packet->pts != AV_NOPTS_VALUE &&
+        (packet->pts < coder.run->showFrom || packet->pts >= coder.run->showTo) &&
+        h264::Disposable(packet->data, size_t(std::max(0, packet->size)), lengthSize_))
+        return {};
     const LibavMessages said;
     if (const int sent = avcodec_send_packet(runDecoder_.get(), packet); sent < 0 && packet)
         return DecodeFailed("picture", segment_->source->path, sent, said.Text());

@@ -46,6 +46,9 @@ ExportStatus SoundWriter::AddStream(const ExportComponent& component, const Expo
         if (!stream_ || avcodec_parameters_copy(stream_->codecpar, first.audio.parameters.get()) < 0)
             return StreamRefused("sound");
         stream_->codecpar->codec_tag = 0;
+        rate_ = first.audio.parameters->sample_rate;
+        if (!lengths_.Open(*first.audio.parameters))
+            return OutOfMemory(ExportStep::WriteHeader);
         stream_->time_base = first.audio.timeBase;
         return {};
     }
@@ -81,7 +84,7 @@ ExportStatus SoundWriter::Silence(const ExportSegment& segment)
 ExportStatus SoundWriter::Begin(const ExportSegment& segment, const AVStream& input)
 {
     segment_ = &segment;
-    start_ = segment.start - segment.sound.lead;
+    start_ = segment.zero - segment.sound.lead;
     length_ = segment.length + segment.sound.lead;
     done_ = false;
     sawLast_ = segment.sound.lastPts == AV_NOPTS_VALUE;
@@ -90,11 +93,22 @@ ExportStatus SoundWriter::Begin(const ExportSegment& segment, const AVStream& in
     resampler_.reset();
     held_.reset();
     firstRead_ = false;
+    // The length of a whole packet, the longest of the first ones. Packets
+    // of varying lengths (Vorbis's short and long blocks) have times that
+    // stray from the lengths they decode to by up to half a long block, and
+    // Ogg's differ after a seek: twice the longest stands for a whole packet
+    // there.
+    const auto& packets = segment.source->audio.packets;
+    nominal_ = 0;
+    for (size_t n = 0; n < packets.size() && n < 64; ++n)
+        nominal_ = std::max(nominal_, packets[n].duration);
+    if (!packets.empty() && av_get_audio_frame_duration2(segment.source->audio.parameters.get(), int(packets.front().size)) <= 0)
+        nominal_ *= 2;
     if (plan_.audio != StreamAction::Encode) {
         // The packet before the one holding the start primes the decoder.
         const MediaIndex& index = *segment.source;
-        const auto& packets = index.audio.packets;
         copiedTo_ = -1;
+        continuesAt_ = -1;
         shownTo_ = index.audio.shownEnd;
         primeFrom_ = start_;
         if (const size_t n = index.FirstEndingAfter(index.audio, start_ + kTimeEps); n < packets.size())
@@ -141,7 +155,8 @@ ExportStatus SoundWriter::Packet(AVPacket* packet)
 
 bool SoundWriter::SawLastPacket() const
 {
-    return sawLast_ || (held_ && (held_->pts != AV_NOPTS_VALUE ? held_->pts : held_->dts) == segment_->sound.lastPts);
+    return sawLast_ ||
+           (held_ && (held_->pts != AV_NOPTS_VALUE ? held_->pts : held_->dts) >= segment_->sound.lastPts - 2 * nominal_);
 }
 
 ExportStatus SoundWriter::Take(AVPacket* packet)
@@ -150,10 +165,17 @@ ExportStatus SoundWriter::Take(AVPacket* packet)
     const IndexedStream& audio = index.audio;
     const SoundCut& cut = segment_->sound;
     const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-    if (pts == cut.lastPts)
+    // At the last packet listed, or past it: sound cut into packets of its
+    // own (PCM read from a seek point) need not meet the index's, and Ogg's
+    // times after a seek may differ from those read from its start by a
+    // packet or two.
+    if (cut.lastPts != AV_NOPTS_VALUE && pts >= cut.lastPts - 2 * nominal_)
         sawLast_ = true;
     const double t = index.Seconds(audio, pts);
-    const double d = packet->duration * av_q2d(audio.timeBase);
+    // A duration the container cannot give (none, or one wrapped around, as
+    // Ogg's last packet may have) is that of a usual packet.
+    const double given = packet->duration * av_q2d(audio.timeBase);
+    const double d = given > 0 && given < 1 ? given : audio.packets.front().duration * av_q2d(audio.timeBase);
     if (t >= cut.feedTo)
         return End();
     if (t + d < cut.feedFrom)
@@ -166,50 +188,160 @@ ExportStatus SoundWriter::Take(AVPacket* packet)
     return {};
 }
 
-// remux.c: copied packets are laid back to back; a segment takes those
-// that play mostly inside it. With an edit list the first segment's packets
-// keep their own times from the one that primes the decoder on, its start
-// landing on the output's start, and the last segment takes every packet
-// that starts before its end; the edit list shows exactly the segments.
+// remux.c: copied packets are laid end to end at the lengths they decode
+// to, each as near its own time as whole packets allow: a packet that would
+// land more than half its length early, over the sound already written
+// (sound that overlaps the piece before), is dropped, and a gap of more than
+// half a packet before one is filled with silence, or left as a gap in the
+// times where no silence can be made for the codec. So every segment's
+// sound starts at its own time and none drifts. With an edit list the first
+// segment's packets keep their own times from the one that primes the
+// decoder on, its start landing on the output's start, and the last segment
+// takes every packet that starts before its end; the edit list shows
+// exactly the segments.
 ExportStatus SoundWriter::CopyPacket(AVPacket* packet, double time, double length)
 {
-    const MediaIndex& index = *segment_->source;
-    const IndexedStream& audio = index.audio;
-    const AVRational to = stream_->time_base;
     const SoundCut& cut = segment_->sound;
-    const double end = segment_->offset + length_;
     const bool discarded = packet->flags & AV_PKT_FLAG_DISCARD;
-    int64_t position = copyPosition_;
-    if (cut.exactStart) {
+    if (cut.trimPackets) {
+        // PCM: the samples inside the segment, to the sample.
+        const int bytes = SampleBytes(*segment_->source->audio.parameters);
+        const int64_t count = packet->size / bytes;
+        const int64_t head = std::clamp<int64_t>(RoundToInt64((start_ - time) * rate_), 0, count);
+        const int64_t tail = std::clamp<int64_t>(RoundToInt64((time + double(count) / rate_ - start_ - length_) * rate_), 0, count);
+        if (head + tail >= count)
+            return time >= start_ ? End() : ExportStatus{};
+        packet->data += head * bytes;
+        packet->size = int((count - head - tail) * bytes);
+        time += double(head) / rate_;
+        length = double(count - head - tail) / rate_;
+    }
+    // A container on a coarse clock (Matroska's milliseconds) rounds the
+    // times of packets that follow each other: one within a tick of where
+    // the packet before it runs out goes on from there, so that the
+    // rounding never moves it, nor drops or pads a packet of a segment that
+    // lands near half a packet from its own time. A fixed frame size
+    // (AAC's 1,024 samples) is a packet's true length.
+    const double tick = std::max(av_q2d(segment_->source->audio.timeBase), 1.0 / rate_);
+    if (continuesAt_ >= 0 && std::abs(time - continuesAt_) <= tick + kTimeEps)
+        time = continuesAt_;
+    const int fixed = av_get_audio_frame_duration2(segment_->source->audio.parameters.get(), packet->size);
+    continuesAt_ = time + (fixed > 0 ? double(fixed) / rate_ : length);
+    // Samples of the output: where the packet belongs, how far it may land
+    // from there, where the segment ends.
+    const int64_t target = RoundToInt64((segment_->offset + (time - start_)) * rate_);
+    const int64_t sourceLength = std::max<int64_t>(1, RoundToInt64(length * rate_));
+    const int64_t half =
+        std::max({av_rescale_q(nominal_, segment_->source->audio.timeBase, AVRational{1, rate_}), sourceLength,
+                  int64_t(fixed)}) /
+        2;
+    const int64_t end = RoundToInt64((segment_->offset + length_) * rate_);
+    const double middle = time + length / 2;
+    int64_t position = copied_;
+    const bool first = cut.exactStart && !started_;
+    if (first) {
+        // From the packet that primes the decoder on, at its own time.
         if (time < primeFrom_ - kTimeEps)
             return {};
-        const int64_t pts = packet->pts != AV_NOPTS_VALUE ? packet->pts : packet->dts;
-        position = AddSaturated(SubtractSaturated(av_rescale_q(pts, audio.timeBase, to),
-                                                  RoundToInt64((start_ + index.origin) / av_q2d(to))),
-                                RoundToInt64(segment_->offset / av_q2d(to)));
-    } else if (discarded && !(copiedTo_ >= 0 && time > copiedTo_ - kTimeEps && time + length < shownTo_ + kTimeEps)) {
+        position = target;
+        started_ = true;
+    } else if (discarded && middle >= start_ &&
+               !(copiedTo_ >= 0 && time > copiedTo_ - kTimeEps && time + length < shownTo_ + kTimeEps)) {
         // Not part of the source's sound: its edit list leaves the packet
         // out. The ISO demuxer also marks a fragment whose times come
         // before the fragment it follows, as every fragment after one with
         // a damaged time does; sound that goes on from the sound taken
         // within what the source shows is the source's own.
         return {};
+    } else if (middle < start_ && !cut.exactStart) {
+        // Sound before the segment. The last such packet may prime the
+        // decoder of the output's first sound. Sound that the source hides
+        // before its start (a cutting tool puts sound of the piece before
+        // there, which that piece then lacks) fills what the output lacks
+        // before the seam; it is dropped where sound is written already.
+        if (!written_) {
+            av_packet_unref(primer_.get());
+            if (av_packet_ref(primer_.get(), packet) < 0)
+                return OutOfMemory(ExportStep::Write);
+            return {};
+        }
+        if (!discarded)
+            return {};
+    } else if (discarded) {
+        return {};
     }
-    const double placed = position * av_q2d(to); // where this packet lands
-    if (cut.exactEnd ? placed >= end - kTimeEps : placed >= end - length / 2)
+    if (cut.exactEnd ? position >= end : middle >= start_ + length_)
         return End();
-    if (!cut.exactStart && (time - start_) + length / 2 < placed - segment_->offset)
-        return {}; // earlier than the output has reached
-    packet->pts = packet->dts = position;
-    packet->duration = av_rescale_q(packet->duration, audio.timeBase, to);
-    if (packet->duration <= 0)
-        packet->duration = 1;
-    packet->flags &= ~AV_PKT_FLAG_DISCARD;
-    copyPosition_ = position + packet->duration;
+    if (!first) {
+        if (position - target > half)
+            return {}; // over the sound written already
+        if (target - position > half)
+            if (ExportStatus s = FillGap(target, half); !s.Ok())
+                return s;
+        position = copied_;
+    }
     copiedTo_ = time + length;
+    // A decoder that makes nothing of its first packet (Vorbis) gets the
+    // packet before the sound, so that the sound starts at its start.
+    if (!written_ && primer_->size > 0) {
+        if (DecodesToNothing(*primer_)) {
+            lengths_.Samples(*primer_, 0);
+            if (ExportStatus s = WriteCopied(primer_.get(), position, 0, 0); !s.Ok())
+                return s;
+        }
+        av_packet_unref(primer_.get());
+    }
+    // A packet that decodes to nothing (a Vorbis stream's first) still
+    // takes its time: the sound after it keeps its place.
+    const int64_t samples = lengths_.Samples(*packet, sourceLength);
+    return WriteCopied(packet, position, samples, samples > 0 ? samples : sourceLength);
+}
+
+// Whether a decoder starting with the packet makes no sound of it.
+bool SoundWriter::DecodesToNothing(const AVPacket& packet) const
+{
+    CodecContextPtr decoder = OpenDecoder(*segment_->source->audio.parameters, segment_->source->audio.timeBase);
+    FramePtr frame = MakeFrame();
+    return decoder && frame && avcodec_send_packet(decoder.get(), &packet) >= 0 &&
+           avcodec_receive_frame(decoder.get(), frame.get()) == AVERROR(EAGAIN);
+}
+
+// Silence from the end of the sound written up to `target` (within `half`
+// a packet); where the codec allows none, the next packet starts there.
+ExportStatus SoundWriter::FillGap(int64_t target, int64_t half)
+{
+    if (!silenceTried_) {
+        silenceTried_ = true;
+        silenceMade_ = silence_.Open(*stream_->codecpar);
+    }
+    while (silenceMade_ && target - copied_ > half) {
+        const int frame = silence_.FrameSize();
+        PacketPtr packet = silence_.Make(frame > 0 ? frame : int(std::min<int64_t>(target - copied_, 1 << 20)));
+        if (!packet)
+            break;
+        const int64_t samples = lengths_.Samples(*packet, packet->duration);
+        if (ExportStatus s = WriteCopied(packet.get(), copied_, samples, samples); !s.Ok())
+            return s;
+    }
+    if (target - copied_ > half)
+        copied_ = target;
+    return {};
+}
+
+// Writes a packet of `samples` at sample `position` of the output; the
+// next one goes `advance` samples later.
+ExportStatus SoundWriter::WriteCopied(AVPacket* packet, int64_t position, int64_t samples, int64_t advance)
+{
+    const AVRational samplesBase{1, rate_};
+    const AVRational to = stream_->time_base;
+    packet->pts = packet->dts = av_rescale_q(position, samplesBase, to);
+    packet->duration = std::max<int64_t>(1, av_rescale_q(position + samples, samplesBase, to) - packet->pts);
+    packet->flags &= ~AV_PKT_FLAG_DISCARD;
     packet->stream_index = stream_->index;
     packet->pos = -1;
-    progress_.SoundWritten(copyPosition_ * av_q2d(to));
+    copied_ = position + advance;
+    written_ = true;
+    progress_.SoundWritten(double(copied_) / rate_);
     return output_.Write(packet);
 }
 

@@ -10,6 +10,8 @@
 #include "platform/media/export/ExportOutput.h"
 #include "platform/media/export/ExportPlan.h"
 #include "platform/media/export/ExportProgress.h"
+#include "platform/media/export/SilentPackets.h"
+#include "platform/media/export/SoundPacketLength.h"
 
 namespace media {
 
@@ -36,7 +38,7 @@ public:
     // False when reading ended before the segment's last indexed packet.
     bool SawLastPacket() const;
     // Copied: where the sound written so far ends, seconds of output.
-    double CopiedEnd() const { return stream_ ? copyPosition_ * av_q2d(stream_->time_base) : 0; }
+    double CopiedEnd() const { return rate_ > 0 ? double(copied_) / rate_ : 0; }
 
     // After the last segment: what the queue and the encoder still hold.
     ExportStatus Finish();
@@ -44,6 +46,9 @@ public:
 private:
     ExportStatus Take(AVPacket* packet);
     ExportStatus CopyPacket(AVPacket* packet, double time, double length);
+    ExportStatus FillGap(int64_t target, int64_t half);
+    bool DecodesToNothing(const AVPacket& packet) const;
+    ExportStatus WriteCopied(AVPacket* packet, int64_t position, int64_t samples, int64_t advance);
     ExportStatus DecodePacket(const AVPacket* packet);
     ExportStatus FilterFrame(AVFrame* frame, double time);
     ExportStatus Resample(const uint8_t** inputs, int count);
@@ -59,9 +64,19 @@ private:
     SoundEncoding encoding_;
     AudioFifoPtr queue_;         // resampled sound waiting for a whole encoder frame
     int64_t samplesSent_ = 0;    // sent to the encoder so far
-    int64_t copyPosition_ = 0;   // copied: where the next packet lands, stream time base
+    // Copied: samples per second, where the next packet lands (samples of
+    // the output), the packets' lengths and the silence for gaps.
+    int rate_ = 0;
+    int64_t copied_ = 0;
+    SoundPacketLength lengths_;
+    SilentPackets silence_;
+    bool silenceTried_ = false;
+    bool silenceMade_ = false;
+    bool written_ = false;          // a packet has gone to the output
+    PacketPtr primer_ = MakePacket(); // the last packet before the first sound
     double primeFrom_ = 0;       // copied from an exact start: source time of the first packet taken
     double copiedTo_ = -1;       // copied: source time where this segment's last packet ends (-1: none yet)
+    double continuesAt_ = -1;    // copied: source time where this segment's packet before runs out (-1: none yet)
     double shownTo_ = 0;         // copied: source time where the sound the source shows ends
 
     // The segment being written.
@@ -76,6 +91,7 @@ private:
     bool started_ = false;
     double soundEnd_ = 0; // source time where the last decoded sound ended
     bool sawLast_ = true;
+    int64_t nominal_ = 0; // a whole packet of the segment's source, its time base
     // Copied from an exact start: the segment's first packet, held until
     // the one after it confirms its time (see Packet()).
     PacketPtr held_;

@@ -10,8 +10,8 @@ std::unique_ptr<VideoWriter> VideoWriter::Make(ExportOutput& output, ExportProgr
 {
     switch (plan.video) {
     case StreamAction::None: return nullptr;
-    case StreamAction::Copy:
-    case StreamAction::CopyEdit: return std::make_unique<CopyVideoWriter>(output, progress, plan);
+    case StreamAction::Copy: return std::make_unique<CopyVideoWriter>(output, progress, plan);
+    case StreamAction::CopyEdit: return nullptr; // sound only
     case StreamAction::Smart: return std::make_unique<SmartVideoWriter>(output, progress, plan);
     case StreamAction::Encode: return std::make_unique<EncodeVideoWriter>(output, progress, plan);
     }

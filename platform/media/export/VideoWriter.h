@@ -1,6 +1,6 @@
 // Writes the output's picture stream, segment after segment, the way the
 // plan chose; one class for each way, behind this interface:
-//  - CopyVideoWriter (Copy, CopyEdit): copied packets, retimed onto the
+//  - CopyVideoWriter (Copy): copied packets, retimed onto the
 //    output's time line with decode times that rise by the plan's decode
 //    delay behind the presentation times;
 //  - SmartVideoWriter (Smart): as the copy, and the re-encoded runs: the

@@ -81,4 +81,31 @@ TEST(H264Bitstream, StartCodesBecomeLengthsAndIdrPicturesAreFound)
     EXPECT_FALSE(HoldsIdr(overrun.data(), overrun.size(), 4));
 }
 
+// A picture no other one refers to (every slice of nal_ref_idc 0) may be
+// left undecoded; any reference slice, a packet without slices or one
+// whose lengths overrun it may not.
+TEST(H264Bitstream, PicturesNoOtherRefersToAreDisposable)
+{
+    struct Case {
+        std::vector<Bytes> units;
+        bool disposable;
+    };
+    const std::vector<Case> cases = {
+        {{{0x01, 0x9e}}, true},              // B slice, nal_ref_idc 0
+        {{{0x06, 5}, {0x01, 0x9e}}, true},   // with an SEI before it
+        {{{0x21, 0x9e}}, false},             // B slice used as a reference
+        {{{0x41, 0x9a}}, false},             // P slice
+        {{{0x65, 0x88}}, false},             // IDR slice
+        {{{0x01, 0x9e}, {0x21, 0x9e}}, false}, // one slice of several referred to
+        {{{0x06, 5}}, false},                // no slice at all
+    };
+    for (size_t i = 0; i < cases.size(); ++i) {
+        SCOPED_TRACE(i);
+        const Bytes packet = JoinLengthPrefixed(cases[i].units, 4);
+        EXPECT_EQ(Disposable(packet.data(), packet.size(), 4), cases[i].disposable);
+    }
+    const Bytes overrun = {0, 0, 0, 9, 0x01, 1};
+    EXPECT_FALSE(Disposable(overrun.data(), overrun.size(), 4));
+}
+
 } // namespace

@@ -8,6 +8,7 @@
 #include "platform/media/source/EditableMovie.h"
 #include "platform/media/source/MediaIndex.h"
 #include "platform/ui/Application.h"
+#include "support/GStreamerMovie.h"
 #include "support/QuietExporter.h"
 #include "support/TestMovies.h"
 
@@ -21,6 +22,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <iostream>
+#include <map>
 #include <numeric>
 #include <thread>
 
@@ -124,10 +126,10 @@ TEST(ExportFromOtherTools, MatroskaBFramesOnAMillisecondClock)
         StreamAction video;
         int first, last; // frames cut, or the whole movie from frame 0
     };
-    const auto C = StreamAction::Copy, CE = StreamAction::CopyEdit, E = StreamAction::Encode;
+    const auto C = StreamAction::Copy, S = StreamAction::Smart, E = StreamAction::Encode;
     const std::vector<Case> cases = {
         {"QuickTime Movie", {}, C, 0, 59},     {"MPEG-4", {}, C, 0, 59},   {"QuickTime Movie", encode, E, 0, 59},
-        {"MPEG-4", encode, E, 0, 59},          {"MPEG-4", {}, C, 12, 35},  {"QuickTime Movie", {}, CE, 32, 46},
+        {"MPEG-4", encode, E, 0, 59},          {"MPEG-4", {}, C, 12, 35},  {"QuickTime Movie", {}, S, 32, 46},
         {"QuickTime Movie", encode, E, 32, 46},
     };
     int number = 0;
@@ -332,6 +334,138 @@ TEST(ExportFromOtherTools, AFragmentTimeYearsAwayExportsWhatThePacketsSpan)
             }
         }
     }
+}
+
+// FFmpeg's segment muxer cuts at key frames and leaves each piece with a
+// small start offset and with sound that runs over into the piece before
+// (hidden by the piece's edit list) or stops short of the next. Joined, each
+// piece's picture and sound start together at its seam: sound over the piece
+// before is dropped, a gap is filled with silence, and every picture hears
+// its own sound in FFmpeg's decoding and in GStreamer's.
+TEST(ExportFromOtherTools, PiecesOfFFmpegsSegmentMuxerJoinInSync)
+{
+    TempFolder folder;
+    MovieSpec spec = H264Aac(10.0);
+    spec.bFrames = true;
+    spec.sampleRate = 48000;
+    ASSERT_TRUE(MakeMovie(folder.File("movie.mp4"), spec));
+    const std::vector<std::string> pieces = SegmentWithFFmpeg(folder.File("movie.mp4"), 0.7, folder.File("piece"), "mp4");
+    ASSERT_GE(pieces.size(), 8u);
+    std::vector<std::tuple<std::string, double, double>> join;
+    double lengths = 0;
+    for (const std::string& piece : pieces) {
+        join.emplace_back(piece, 0.0, -1.0);
+        lengths += OpenAsMovie(piece)->Duration();
+    }
+    const std::string target = folder.File("joined.mp4");
+    const Exported exported = ExportPieces("MPEG-4", join, target);
+    ASSERT_TRUE(exported.ok) << "error " << exported.error;
+    EXPECT_EQ(exported.video, StreamAction::Copy);
+    EXPECT_NE(exported.audio, StreamAction::Encode);
+
+    const DecodedMovie result = DecodeMovie(target);
+    EXPECT_EQ(result.errors, 0);
+    EXPECT_EQ(Repeats(result.frames, 0, int(spec.seconds * spec.fps) - 1), "");
+    EXPECT_EQ(SoundOutOfStep(result, {}, 1.0 / spec.fps), "");
+    EXPECT_NEAR(result.videoDuration, lengths, 0.05);
+    EXPECT_NEAR(result.audioDuration, result.videoDuration, 0.05);
+    const GStreamerMovie other = ReadWithGStreamer(target, true, true);
+    ASSERT_EQ(other.failure, "");
+    EXPECT_EQ(other.movie.frames, result.frames);
+    EXPECT_EQ(SoundOutOfStep(other.movie, {}, 1.0 / spec.fps), "");
+}
+
+// Matroska keeps times in milliseconds: its AAC packets of 1,024 samples at
+// 48 kHz last 21 or 22 ms. Joined between two MP4 movies, they keep their
+// true length, and the sound of every piece starts with its picture. The
+// first piece ends half a packet into one (2.08 s is 97.5 packets), so
+// the Matroska sound lands half a packet from its own time: the rounding
+// of its times must neither drop its packets nor pad them with silence.
+TEST(ExportFromOtherTools, SoundCopiedFromMatroskaKeepsItsTrueLength)
+{
+    TempFolder folder;
+    MovieSpec spec = H264Aac(3.0);
+    spec.bFrames = true;
+    spec.sampleRate = 48000;
+    MovieSpec matroska = spec;
+    matroska.container = "matroska";
+    ASSERT_TRUE(MakeMovie(folder.File("a.mp4"), spec));
+    ASSERT_TRUE(MakeMovie(folder.File("a.mkv"), matroska));
+    const std::string target = folder.File("joined.mp4");
+    const double lengths =
+        2.08 + OpenAsMovie(folder.File("a.mkv"))->Duration() + OpenAsMovie(folder.File("a.mp4"))->Duration();
+    const Exported exported = ExportPieces(
+        "MPEG-4", {{folder.File("a.mp4"), 0.0, 2.08}, {folder.File("a.mkv"), 0.0, -1.0}, {folder.File("a.mp4"), 0.0, -1.0}},
+        target);
+    ASSERT_TRUE(exported.ok) << "error " << exported.error;
+    EXPECT_EQ(exported.audio, StreamAction::Copy);
+
+    AVFormatContext* raw = nullptr;
+    ASSERT_GE(avformat_open_input(&raw, target.c_str(), nullptr, nullptr), 0);
+    InputContextPtr input(raw);
+    ASSERT_GE(avformat_find_stream_info(raw, nullptr), 0);
+    const int sound = av_find_best_stream(raw, AVMEDIA_TYPE_AUDIO, -1, -1, nullptr, 0);
+    ASSERT_GE(sound, 0);
+    // Samples: packets. The last one's length is where the sound ends.
+    // Silence the join makes is a packet of a few bytes; the tone's take
+    // more.
+    std::map<int64_t, int> lengthsSeen;
+    int64_t lastLength = 0;
+    int silent = 0;
+    PacketPtr packet = MakePacket();
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        if (packet->stream_index == sound) {
+            lastLength = av_rescale_q(packet->duration, raw->streams[sound]->time_base, AVRational{1, 48000});
+            ++lengthsSeen[lastLength];
+            silent += packet->size < 32;
+        }
+        av_packet_unref(packet.get());
+    }
+    EXPECT_EQ(silent, 0);
+    if (--lengthsSeen[lastLength] == 0)
+        lengthsSeen.erase(lastLength);
+    EXPECT_EQ(lengthsSeen.size(), 1u);
+    EXPECT_EQ(lengthsSeen.begin()->first, 1024);
+
+    const DecodedMovie result = DecodeMovie(target);
+    EXPECT_EQ(SoundOutOfStep(result, {}, 1.0 / spec.fps), "");
+    EXPECT_NEAR(result.videoDuration, lengths, 0.05);
+    EXPECT_NEAR(result.audioDuration, result.videoDuration, 0.05);
+}
+
+// The pieces of an Ogg movie (Theora and Vorbis, whose packets are of two
+// lengths and whose first packet a decoder makes nothing of) copied into
+// Matroska: each piece's sound starts and ends within a packet of its
+// picture, and the pieces' sound adds up to the movie's.
+TEST(ExportFromOtherTools, TheSoundOfOggPiecesAddsUp)
+{
+    TempFolder folder;
+    MovieSpec spec = H264Aac(3.0);
+    spec.container = "ogg";
+    spec.videoEncoder = "libtheora";
+    spec.audioEncoder = "libvorbis";
+    spec.sampleRate = 48000;
+    const std::string source = folder.File("movie.ogg");
+    ASSERT_TRUE(MakeMovie(source, spec));
+    const double whole = DecodeMovie(source).audioDuration;
+    const double packet = 1024.0 / spec.sampleRate; // a long block's
+    double sum = 0;
+    int number = 0;
+    for (double start = 0; start < spec.seconds - 0.01; start += 0.92) {
+        SCOPED_TRACE(start);
+        const std::string target = folder.File("piece" + std::to_string(number++) + ".mkv");
+        const double length = std::min(0.92, spec.seconds - start);
+        const Exported exported = ExportPieces("Matroska", {{source, start, length}}, target);
+        ASSERT_TRUE(exported.ok) << "error " << exported.error;
+        EXPECT_EQ(exported.audio, StreamAction::Copy);
+        const DecodedMovie piece = DecodeMovie(target);
+        EXPECT_EQ(piece.errors, 0);
+        EXPECT_NEAR(piece.soundStart, 0, packet);
+        EXPECT_NEAR(piece.soundStart + piece.audioDuration, piece.videoDuration, packet);
+        EXPECT_EQ(SoundOutOfStep(piece, {}, 1.0 / spec.fps), "");
+        sum += piece.audioDuration;
+    }
+    EXPECT_NEAR(sum, whole, packet);
 }
 
 // 5.1 sound keeps its six channels where the format's sound codec carries

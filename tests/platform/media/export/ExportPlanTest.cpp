@@ -78,6 +78,9 @@ const char* kOpen = "I0 P3 B1 B2 P6 B4 B5 P9 B7 B8 "
                     "I12 B10 B11 P15 B13 B14 P18 B16 B17 P21 B19 B20 "
                     "I24 B22 B23 P27 B25 B26 P30 B28 B29 P33 B31 B32 P35 B34";
 
+// Every frame a key frame (MJPEG, ProRes, DV and the like).
+const char* kIntra = "I0 I1 I2 I3 I4 I5 I6 I7 I8 I9 I10 I11";
+
 struct PlannedRun {
     bool copied;
     int64_t first, last;   // packet numbers
@@ -107,25 +110,32 @@ TEST(ExportPlan, ChoosesTheWayEachPieceAllowsAndTheRunsItReads)
         std::vector<PlannedRun> firstRuns; // of the first piece
         int64_t delay;              // ticks
     };
-    const auto C = StreamAction::Copy, CE = StreamAction::CopyEdit, S = StreamAction::Smart, E = StreamAction::Encode;
+    const auto C = StreamAction::Copy, S = StreamAction::Smart, E = StreamAction::Encode;
     const std::vector<Case> cases = {
         {"a whole group", kClosed, "QuickTime Movie", {{12, 24}}, C, {{true, 12, 23, 12, 24}}, 1},
         {"groups joined", kClosed, "Matroska", {{24, 36}, {0, 12}}, C, {{true, 24, 35, 24, 36}}, 1},
-        // From the key frame before the cut; the edit list hides 12 .. 16.
-        {"mid-group, edit list", kClosed, "MPEG-4", {{17, 30}}, CE, {{true, 12, 30, 17, 30}}, 1},
-        // The end at 26 needs P27, shown after it: the edit list hides it.
-        {"end before a later reference", kClosed, "MPEG-4", {{12, 26}}, CE, {{true, 12, 26, 12, 26}}, 2},
         // Re-encoded up to key frame 24, copied from it; B25 and B26 need
         // P27 shown at 27: copied as far as I24, re-encoded from 25.
         {"mid-group, smart", kClosed, "Matroska", {{17, 27}}, S,
          {{false, 12, 23, 17, 24}, {true, 24, 24, 24, 25}, {false, 24, 27, 25, 27}}, 0},
+        // The MP4/QuickTime family the same way: no frame is copied that
+        // the piece does not show. B28 and B29 need P30, past the end.
+        {"mid-group into MPEG-4", kClosed, "MPEG-4", {{17, 30}}, S,
+         {{false, 12, 23, 17, 24}, {true, 24, 27, 24, 28}, {false, 24, 30, 28, 30}}, 1},
+        // The end at 26 needs P27, shown after it: 25 is re-encoded.
+        {"end before a later reference", kClosed, "MPEG-4", {{12, 26}}, S,
+         {{true, 12, 24, 12, 25}, {false, 24, 26, 25, 26}}, 1},
         {"no key frame inside", kClosed, "Matroska", {{17, 20}}, E, {}, 0},
-        // An interior cut between key frames: no single edit list serves.
+        {"no key frame inside, QuickTime", kClosed, "QuickTime Movie", {{17, 20}}, E, {}, 0},
+        // An interior cut between key frames, smart as well.
         {"join cut mid-group", kClosed, "QuickTime Movie", {{0, 12}, {17, 24}}, S, {{true, 0, 11, 0, 12}}, 1},
         // Open groups: a copy from key frame 12 leaves out B10 and B11.
         {"open group at its key frame", kOpen, "Matroska", {{12, 22}}, C, {{true, 10, 21, 12, 22}}, 1},
-        // A cut on B11 decodes from the group before; the end needs P21.
-        {"open group, leading picture", kOpen, "QuickTime Movie", {{11, 20}}, CE, {{true, 0, 20, 11, 20}}, 2},
+        // A cut on B11 decodes from the group before; no key frame inside
+        // restarts decoding without the group before it.
+        {"open group, leading picture", kOpen, "QuickTime Movie", {{11, 20}}, E, {}, 0},
+        // Every frame a key frame: any cut copies.
+        {"intra-only, any cut", kIntra, "QuickTime Movie", {{3, 9}}, C, {{true, 3, 8, 3, 9}}, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -146,6 +156,32 @@ TEST(ExportPlan, ChoosesTheWayEachPieceAllowsAndTheRunsItReads)
         EXPECT_EQ(plan.decodeDelay, c.delay);
         // The segment's video starts where its first frame is shown.
         EXPECT_EQ(plan.segments.front().video.zeroPts, c.pieces.front().from);
+    }
+}
+
+// A picture that starts a little after its segment (a reorder delay, a
+// tool's start offset) begins the segment in the output, the sound keeping
+// its distance to it; one that starts much later keeps its place.
+TEST(ExportPlan, APictureStartingJustAfterItsSegmentBeginsItInTheOutput)
+{
+    struct Case {
+        const char* order;
+        int lastFrame;
+        double zero;     // seconds of the source on the seam
+        int64_t zeroPts; // the picture's time there
+    };
+    for (const Case& c : {Case{"I2 P3 P4 P5 P6 P7 P8 P9", 9, 2 / 25.0, 2}, Case{"I20 P21 P22 P23", 23, 0, 0}}) {
+        SCOPED_TRACE(c.order);
+        auto index = Index(c.order);
+        index->duration = (c.lastFrame + 1) / 25.0;
+        TableProbe probe;
+        ExportPlan plan;
+        ASSERT_TRUE(ExportPlan::Make(*FindExportComponentByName("Matroska"), ExportSettings{}, {{index, 0, index->duration}},
+                                     probe, plan)
+                        .Ok());
+        EXPECT_EQ(plan.video, StreamAction::Copy);
+        EXPECT_NEAR(plan.segments.front().zero, c.zero, 1e-9);
+        EXPECT_EQ(plan.segments.front().video.zeroPts, c.zeroPts);
     }
 }
 

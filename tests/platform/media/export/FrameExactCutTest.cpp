@@ -1,14 +1,18 @@
 // Frame-exact cuts: pieces cut at any frame, as a split cuts them, into the
-// formats of each kind, from H.264 with B-frames in MP4 and in Matroska (a
-// millisecond clock) and from MPEG-4 Part 2 with B-frames in AVI (times
-// filled in by libavformat, open groups of pictures). Every piece must
-// decode with FFmpeg's own libraries without a word of complaint and show
-// exactly its frames, with its sound, the way the format allows.
+// formats of each kind, from H.264 with and without B-frames in MP4, with
+// B-frames in Matroska (a millisecond clock), from MPEG-4 Part 2 with
+// B-frames in AVI (times filled in by libavformat, open groups of pictures)
+// and from MJPEG (every frame a key frame). Every piece must decode with
+// FFmpeg's own libraries without a word of complaint and show exactly its
+// frames, with its sound, the way the format allows; hold no frame it does
+// not show, so that a tool that ignores edit lists shows the same; and
+// GStreamer's demuxers must show the same frames.
 #include "platform/media/codec/ExportComponent.h"
 #include "platform/media/export/ExportPlan.h"
 #include "platform/media/export/MovieExporter.h"
 #include "platform/media/player/MoviePlayerView.h"
 #include "platform/media/source/EditableMovie.h"
+#include "support/GStreamerMovie.h"
 #include "support/PlayerTestSupport.h"
 #include "support/TestMovies.h"
 
@@ -142,9 +146,17 @@ std::map<std::string, Source>& Sources(TempFolder& folder)
     mp4.firstFrame = 20;
     MovieSpec mkv = mp4;
     mkv.container = "matroska";
+    MovieSpec plain = mp4;
+    plain.bFrames = false;
     MovieSpec avi = Mpeg4Mp3(6.0);
     avi.bFrames = true;
-    for (auto& [name, spec] : std::map<std::string, MovieSpec>{{"r.mp4", mp4}, {"r.mkv", mkv}, {"b.avi", avi}}) {
+    MovieSpec intra = mp4;
+    intra.container = "mov";
+    intra.videoEncoder = "mjpeg";
+    intra.bFrames = false;
+    intra.audioEncoder = "pcm_s16le";
+    for (auto& [name, spec] : std::map<std::string, MovieSpec>{
+             {"r.mp4", mp4}, {"p.mp4", plain}, {"r.mkv", mkv}, {"b.avi", avi}, {"j.mov", intra}}) {
         if (!MakeMovie(folder.File(name), spec)) {
             ADD_FAILURE() << "cannot make " << name;
             continue;
@@ -161,55 +173,77 @@ TempFolder& SourceFolder()
 }
 
 // The way the picture of frames [first, last) of a source goes into a
-// format: copied when the piece starts on a key frame and ends clean;
-// otherwise by an edit list in the MP4/QuickTime family; by re-encoding up
-// to a key frame inside the piece for H.264 elsewhere; else encoded.
+// format that copies its codec: copied when the piece starts on a key frame
+// and ends clean; by re-encoding up to a key frame inside the piece and
+// where its end needs frames past it for H.264; else encoded.
 StreamAction ExpectedVideo(const std::string& format, const Source& source, int first, int last)
 {
-    const bool h264 = source.spec.videoEncoder == "libx264";
+    const std::string& codec = source.spec.videoEncoder;
+    const bool h264 = codec == "libx264";
     const bool copies = format == "QuickTime Movie" || format == "Matroska" || (format == "MPEG-4" && h264) ||
-                        (format == "AVI" && !h264);
+                        (format == "AVI" && codec == "mpeg4");
     if (!copies)
         return StreamAction::Encode;
     if (source.layout.StartsOnKey(first) && source.layout.EndsClean(first, last))
         return StreamAction::Copy;
-    if (format == "QuickTime Movie" || format == "MPEG-4")
-        return StreamAction::CopyEdit;
     if (h264 && source.layout.KeyWithin(first, last))
         return StreamAction::Smart;
     return StreamAction::Encode;
 }
 
 // Sound: AAC is copied into MP4, QuickTime and Matroska, MP3 into
-// QuickTime, AVI and Matroska; the MP4/QuickTime family's edit list cuts it
-// at the sample (copy+edit) unless the piece is the whole source.
+// QuickTime, AVI and Matroska, PCM into QuickTime and Matroska; the
+// MP4/QuickTime family's edit list cuts it at the sample (copy+edit) unless
+// the piece is the whole source, or PCM, whose packets are cut.
 StreamAction ExpectedSound(const std::string& format, const Source& source, bool whole)
 {
-    const bool aac = source.spec.audioEncoder == "aac";
-    const bool copies = format == "QuickTime Movie" || format == "Matroska" || (format == "MPEG-4" && aac) ||
-                        (format == "AVI" && !aac);
+    const std::string& codec = source.spec.audioEncoder;
+    const bool copies = format == "QuickTime Movie" || format == "Matroska" || (format == "MPEG-4" && codec == "aac") ||
+                        (format == "AVI" && codec == "libmp3lame");
     if (!copies)
         return StreamAction::Encode;
-    if ((format == "QuickTime Movie" || format == "MPEG-4") && !whole)
+    if ((format == "QuickTime Movie" || format == "MPEG-4") && !whole && codec.rfind("pcm_", 0) != 0)
         return StreamAction::CopyEdit;
     return StreamAction::Copy;
 }
 
+// The video packets of a file, every one libav reads: those an edit list
+// hides too.
+int VideoPackets(const std::string& path)
+{
+    AVFormatContext* raw = nullptr;
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+        return -1;
+    InputContextPtr input(raw);
+    avformat_find_stream_info(raw, nullptr);
+    const int video = av_find_best_stream(raw, AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
+    int count = 0;
+    PacketPtr packet = MakePacket();
+    while (av_read_frame(raw, packet.get()) >= 0) {
+        count += packet->stream_index == video;
+        av_packet_unref(packet.get());
+    }
+    return count;
+}
+
+bool RemuxToMatroska(const std::string& from, const std::string& to, AVRational frameRate);
+
 struct Cut {
     const char* what;
     std::vector<int> bounds; // frame numbers: piece i holds frames [bounds[i], bounds[i + 1]); -1: the end
+    bool betweenKeys;
 };
 
 TEST(FrameExactCut, PiecesHoldExactlyTheirFramesAndSoundInEveryFormat)
 {
     TempFolder& folder = SourceFolder();
     auto& sources = Sources(folder);
-    ASSERT_EQ(sources.size(), 3u);
+    ASSERT_EQ(sources.size(), 5u);
     // Frame numbers; key frames every 12 frames (0, 12, 24, ...).
     const std::vector<Cut> cuts = {
-        {"mid-group, then on to the last frame", {3, 17, -1}},
-        {"on key frames", {12, 24, 40}},
-        {"one frame", {17, 18}},
+        {"mid-group, then on to the last frame", {3, 17, -1}, true},
+        {"on key frames", {12, 24, 40}, false},
+        {"one frame", {17, 18}, true},
     };
     const char* formats[] = {"QuickTime Movie", "MPEG-4", "AVI", "Matroska"};
     TempFolder out;
@@ -270,6 +304,24 @@ TEST(FrameExactCut, PiecesHoldExactlyTheirFramesAndSoundInEveryFormat)
                     const double until = last == frames ? source.layout.soundEnd : source.layout.FrameStart(last);
                     const double sound = std::min(until, source.layout.soundEnd) - source.layout.FrameStart(first);
                     EXPECT_NEAR(result.audioDuration, sound, (WritesEditLists(*component) ? 1 : 2) * frame);
+
+                    // No frame the piece does not show: a tool that ignores
+                    // edit lists (a remux to Matroska) shows the same frames.
+                    EXPECT_EQ(VideoPackets(target), last - first);
+                    if (WritesEditLists(*component)) {
+                        const std::string remuxed = target + ".mkv";
+                        ASSERT_TRUE(RemuxToMatroska(target, remuxed, AVRational{source.spec.fps, 1}));
+                        EXPECT_EQ(DecodeMovie(remuxed).frames, result.frames);
+                    }
+                    // GStreamer shows the same, from the demuxers of its
+                    // own, where the cuts fall between key frames.
+                    if (name == "b.avi" || name == "j.mov" || !cut.betweenKeys)
+                        continue;
+                    const GStreamerMovie other = ReadWithGStreamer(target, true, true);
+                    ASSERT_EQ(other.failure, "");
+                    ASSERT_EQ(other.movie.frames.size(), result.frames.size());
+                    EXPECT_EQ(other.movie.frames.front(), result.frames.front());
+                    EXPECT_NEAR(other.movie.videoDuration, result.videoDuration, 0.002);
                 }
             }
         }
@@ -278,9 +330,10 @@ TEST(FrameExactCut, PiecesHoldExactlyTheirFramesAndSoundInEveryFormat)
 
 // Matroska times the sound's priming before the first picture at a
 // negative time, which libavformat loses when the file is read without a
-// probe (as an export reads it): the whole movie still copies, its sound
-// from the priming on.
-TEST(FrameExactCut, AWholeMatroskaMovieCopiesWithTheSoundBeforeItsFirstPicture)
+// probe (as an export reads it): the whole movie still copies, its picture
+// and sound starting together, the priming before the first picture hidden
+// by the edit list.
+TEST(FrameExactCut, AWholeMatroskaMovieStartsItsSoundWithItsFirstPicture)
 {
     TempFolder& folder = SourceFolder();
     const Source& source = Sources(folder).at("r.mkv");
@@ -297,12 +350,15 @@ TEST(FrameExactCut, AWholeMatroskaMovieCopiesWithTheSoundBeforeItsFirstPicture)
         exporter.SetYield([] {});
         ASSERT_TRUE(exporter.OpenExporter(component->subType, component->manufacturer));
         ASSERT_TRUE(exporter.ExportToFile(*piece, target)) << "error " << exporter.LastError();
-        EXPECT_EQ(exporter.LastAudio(), StreamAction::Copy);
+        EXPECT_EQ(exporter.LastVideo(), StreamAction::Copy);
+        EXPECT_EQ(exporter.LastAudio(), StreamAction::CopyEdit);
         int complaintsMade = 0;
         const DecodedMovie result = DecodeCounting(target, complaintsMade);
         EXPECT_EQ(result.errors + complaintsMade, 0);
         EXPECT_EQ(int(result.frames.size()), int(source.layout.frameTimes.size()));
-        EXPECT_NEAR(result.audioDuration, source.layout.soundEnd, 1.0 / source.spec.fps);
+        EXPECT_NEAR(result.soundStart, 0, 0.002);
+        EXPECT_NEAR(result.audioDuration, source.layout.soundEnd - source.layout.FrameStart(0),
+                    1024.0 / source.spec.sampleRate);
     }
 }
 
@@ -376,9 +432,9 @@ TEST(FrameExactCut, OneFramePiecesOnAMillisecondClockHoldOneFrame)
 }
 
 // FFmpeg's decoder and the program's own reading of a piece cut between
-// key frames with an edit list show the same first and last frames: the
-// movie's pictures and the player.
-TEST(FrameExactCut, TheProgramShowsAnEditedPieceFromItsFirstFrameToItsLast)
+// key frames show the same first and last frames: the movie's pictures and
+// the player.
+TEST(FrameExactCut, TheProgramShowsAPieceCutBetweenKeyFramesFromItsFirstFrameToItsLast)
 {
     TempFolder& folder = SourceFolder();
     auto& sources = Sources(folder);
@@ -398,7 +454,7 @@ TEST(FrameExactCut, TheProgramShowsAnEditedPieceFromItsFirstFrameToItsLast)
         exporter.SetYield([] {});
         ASSERT_TRUE(exporter.OpenExporter("MooV", "appl"));
         ASSERT_TRUE(exporter.ExportToFile(*piece, target)) << exporter.LastError();
-        ASSERT_EQ(exporter.LastVideo(), StreamAction::CopyEdit);
+        ASSERT_EQ(exporter.LastVideo(), ExpectedVideo("QuickTime Movie", source, first, last));
 
         auto written = OpenAsMovie(target);
         ASSERT_TRUE(written);

@@ -160,14 +160,14 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         bool loudnessKept = true; // false where the sound is coded too coarsely to measure its steps
     };
     const auto C = StreamAction::Copy, E = StreamAction::Encode, N = StreamAction::None;
-    const auto CE = StreamAction::CopyEdit;
+    const auto S = StreamAction::Smart, CE = StreamAction::CopyEdit;
     // Cuts move to the nearest frame start: at 25 frames a second 0.5 is
     // as near 0.48 as 0.52 and goes to the earlier, 0.48 (frame 12).
     const std::vector<Case> cases = {
         {"MPEG-4", {{"a.mp4", 0, -1}}, C, C, 25},
         {"MPEG-4", {{"a.mp4", 0.5, 1.0}}, C, CE, 25},                      // frame 12 is a key frame
-        {"MPEG-4", {{"a.mp4", 0.7, 0.8}}, CE, CE, 25},                     // starts between key frames
-        {"MPEG-4", {{"r.mp4", 0.9, 0.6}}, CE, CE, 25},                     // B-frames, between key frames
+        {"MPEG-4", {{"a.mp4", 0.7, 0.8}}, S, CE, 25},                      // starts between key frames
+        {"MPEG-4", {{"r.mp4", 0.9, 0.6}}, S, CE, 25},                      // B-frames, between key frames
         {"QuickTime Movie", {{"a.mp4", 0.96, 0.5}, {"a.mp4", 0, 0.5}}, C, CE, 25},
         {"QuickTime Movie", {{"a.mp4", 0.3, 0.5}, {"b.avi", 1.25, 1.0}}, E, E, 25}, // mixed sources
         {"AVI", {{"b.avi", 1.2, 1.0}}, C, C, 10},
@@ -205,7 +205,7 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
         const double frame = 1.0 / c.outFps;
         if (c.video != N) {
             std::vector<bool> withSound;
-            const bool copied = c.video == C || c.video == CE;
+            const bool copied = c.video == C || c.video == S;
             EXPECT_EQ(result.frames, ExpectedFrames(c.pieces, c.outFps, copied, &withSound));
             // In sync: the sound under each picture is that of the frame or
             // of its neighbours (less than one frame apart).
@@ -230,9 +230,9 @@ TEST(MovieExporter, WritesTheEditListFrameExactlyCopyingWhereTheCutsAllow)
 }
 
 // AVI keeps no presentation times; with B-frames libavformat fills them in
-// for the reference frames. A copy keeps every picture at its time, and a
-// cut that starts on a B-frame shown before its group's key frame copies
-// from the group before, hidden by the edit list.
+// for the reference frames. Cut between key frames into QuickTime Movie,
+// MPEG-4 Part 2 (which no encoder matches) is encoded, every picture at its
+// time from the first on.
 TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
 {
     TempFolder out;
@@ -250,8 +250,8 @@ TEST(MovieExporter, BFramesFromAviKeepTheirTimesAndOrder)
     };
     // Frame n shows from (n + 1) / 10 s; frame 11 is a B-frame between
     // P-frame 9 and key frame 12. Frame 29 starts at 3 s, past the first
-    // span; frame 28 needs P-frame 30, which the edit list hides.
-    for (const Case& c : {Case{0, 3.0, StreamAction::CopyEdit, 0, 29}, Case{1.21, 0.6, StreamAction::CopyEdit, 11, 6}}) {
+    // span; frame 28 needs P-frame 30.
+    for (const Case& c : {Case{0, 3.0, StreamAction::Encode, 0, 29}, Case{1.21, 0.6, StreamAction::Encode, 11, 6}}) {
         SCOPED_TRACE(c.start);
         movie->SetPosition(c.start);
         auto shown = movie->Picture();
@@ -732,6 +732,91 @@ TEST(MovieExporter, SpecialFormatsShapeTheirOutput)
         // output frame's middle.
         EXPECT_EQ(small.frames, (std::vector<int>{1, 3, 6, 8, 11, 13, 16, 18, 21, 23}));
     }
+}
+
+// What the file says of its tracks is what it plays: a hinted movie's hint
+// tracks (its RTP streaming) cover what the movie shows, however far the
+// packets copied for its sound reach, and the tracks of Matroska and WebM
+// are flagged as the ones to play.
+TEST(MovieExporter, TracksAreDescribedAsTheyPlay)
+{
+    TempFolder out;
+    struct Case {
+        const char* format;
+        Piece piece;
+    };
+    const std::vector<Case> cases = {{"Hinted Movie", {"r.mp4", 0.5, 1.0}}, {"Hinted Movie", {"r.mp4", 0, -1}},
+                                     {"Matroska", {"r.mp4", 0.5, 1.0}},     {"WebM", {"a.mp4", 0.2, 0.6}}};
+    int number = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.format) + " from " + std::to_string(c.piece.start));
+        const ExportComponent& component = Component(c.format);
+        const std::string target = out.File("out" + std::to_string(number++) + "." + component.extension);
+        auto movie = Build({c.piece}, target);
+        ASSERT_TRUE(movie);
+        QuietExporter exporter;
+        ASSERT_TRUE(exporter.OpenExporter(component.subType, component.manufacturer));
+        ASSERT_TRUE(exporter.ExportToFile(*movie, target)) << "error " << exporter.LastError();
+        auto written = OpenAsMovie(target);
+        ASSERT_TRUE(written);
+        const double shown = written->Duration();
+
+        AVFormatContext* raw = nullptr;
+        ASSERT_GE(avformat_open_input(&raw, target.c_str(), nullptr, nullptr), 0);
+        InputContextPtr input(raw);
+        ASSERT_GE(avformat_find_stream_info(raw, nullptr), 0);
+        if (component.movFlags == "rtphint") {
+            // What the movie shows: the span cut, or all the source's sound.
+            if (c.piece.length > 0) {
+                const auto [start, end] = SpanOf(c.piece);
+                EXPECT_NEAR(shown, end - start, 0.002);
+            }
+            EXPECT_NEAR(raw->duration / double(AV_TIME_BASE), shown, 0.002);
+            int hints = 0;
+            for (unsigned i = 0; i < raw->nb_streams; ++i) {
+                const AVStream* stream = raw->streams[i];
+                if (stream->codecpar->codec_type != AVMEDIA_TYPE_DATA)
+                    continue;
+                ++hints;
+                const double duration = stream->duration * av_q2d(stream->time_base);
+                EXPECT_LE(duration, shown + 0.002) << "hint track " << i;
+                EXPECT_GE(duration, shown - 0.1) << "hint track " << i;
+            }
+            EXPECT_EQ(hints, 2);
+        } else {
+            for (unsigned i = 0; i < raw->nb_streams; ++i)
+                EXPECT_TRUE(raw->streams[i]->disposition & AV_DISPOSITION_DEFAULT) << "track " << i;
+        }
+    }
+}
+
+// WAV is cut into packets of its own after a seek: a piece that starts
+// after 0 and runs to the file's end is read to the end, and the pieces of
+// a split add up to the file, sample for sample.
+TEST(MovieExporter, AWaveFileSplitsToItsEnd)
+{
+    TempFolder out;
+    MovieSpec spec = AudioOnly(2.0);
+    spec.container = "wav";
+    spec.audioEncoder = "pcm_s16le";
+    ASSERT_TRUE(MakeMovie(out.File("sound.wav"), spec));
+    auto source = OpenAsMovie(out.File("sound.wav"));
+    ASSERT_TRUE(source);
+    const ExportComponent& component = Component("Wave");
+    double sum = 0;
+    int number = 0;
+    for (double start = 0; start < source->Duration(); start += 0.7) {
+        SCOPED_TRACE(start);
+        const std::string target = out.File("piece" + std::to_string(number++) + ".wav");
+        auto movie = CreateMovie(target);
+        movie->AppendMovieSegment(*source, start, std::min(0.7, source->Duration() - start));
+        QuietExporter exporter;
+        ASSERT_TRUE(exporter.OpenExporter(component.subType, component.manufacturer));
+        ASSERT_TRUE(exporter.ExportToFile(*movie, target)) << "error " << exporter.LastError();
+        EXPECT_EQ(exporter.LastAudio(), StreamAction::Copy);
+        sum += DecodeMovie(target).audioDuration;
+    }
+    EXPECT_NEAR(sum, DecodeMovie(out.File("sound.wav")).audioDuration, 1.5 / spec.sampleRate);
 }
 
 } // namespace
