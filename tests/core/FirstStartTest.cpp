@@ -76,6 +76,40 @@ private:
     QString display_;
 };
 
+// The program's own executable on `x`'s display, with `config` as its
+// configuration folder; what it prints goes to a file in `logs` (a pipe
+// would fill while the test waits on other processes).
+class Program {
+public:
+    Program(const XServer& x, const QTemporaryDir& config, const QTemporaryDir& logs)
+        : outputFile_(logs.filePath("output.txt"))
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.remove("CORVANTEL_RESOURCES");  // the pictures beside the program, as installed
+        env.insert("XDG_CONFIG_HOME", config.path());
+        env.insert("DISPLAY", x.Display());
+        env.insert("QT_QPA_PLATFORM", "xcb");
+        // No desktop bus: without an address, D-Bus would fork a launcher
+        // for the display out of the running program, which the malloc
+        // check of the tests' environment can deadlock.
+        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + logs.filePath("no-bus"));
+        process_.setProcessEnvironment(env);
+        process_.setStandardOutputFile(outputFile_);
+        process_.setStandardErrorFile(outputFile_, QIODevice::Append);
+        process_.start(CORVANTEL_PROGRAM, {});
+    }
+    QProcess& Process() { return process_; }
+    std::string Output() const
+    {
+        QFile f(outputFile_);
+        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
+    }
+
+private:
+    QString outputFile_;
+    QProcess process_;
+};
+
 TEST(FirstStart, QuittingWritesTheDefaultsTheEmptyEntryAndTheStartWindowsPlace)
 {
     for (const char* tool : {"Xvfb", "xdotool"})
@@ -107,27 +141,9 @@ TEST(FirstStart, QuittingWritesTheDefaultsTheEmptyEntryAndTheStartWindowsPlace)
         QTemporaryDir config, logs;
         ASSERT_TRUE(config.isValid() && logs.isValid());
 
-        QProcess program;
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.remove("CORVANTEL_RESOURCES");  // the pictures beside the program, as installed
-        env.insert("XDG_CONFIG_HOME", config.path());
-        env.insert("DISPLAY", x.Display());
-        env.insert("QT_QPA_PLATFORM", "xcb");
-        // No desktop bus: without an address, D-Bus would fork a launcher
-        // for the display out of the running program, which the malloc
-        // check of the tests' environment can deadlock.
-        env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + logs.filePath("no-bus"));
-        program.setProcessEnvironment(env);
-        // What the program prints goes to a file: a pipe would fill while
-        // the test waits on other processes.
-        const QString outputFile = logs.filePath("output.txt");
-        program.setStandardOutputFile(outputFile);
-        program.setStandardErrorFile(outputFile, QIODevice::Append);
-        const auto output = [&outputFile] {
-            QFile f(outputFile);
-            return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-        };
-        program.start(CORVANTEL_PROGRAM, {});
+        Program started(x, config, logs);
+        QProcess& program = started.Process();
+        const auto output = [&started] { return started.Output(); };
         ASSERT_TRUE(program.waitForStarted(patienceMs)) << program.errorString().toStdString();
 
         // The start window on screen: the launch is over.
@@ -164,22 +180,9 @@ TEST(FirstStart, SigtermWithADialogOpenWritesThePreferences)
         prefs.write("launchWindow\t2\rcheckUpdates\t0\r");
     }
 
-    QProcess program;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.remove("CORVANTEL_RESOURCES");
-    env.insert("XDG_CONFIG_HOME", config.path());
-    env.insert("DISPLAY", x.Display());
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    env.insert("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + logs.filePath("no-bus"));
-    program.setProcessEnvironment(env);
-    const QString outputFile = logs.filePath("output.txt");
-    program.setStandardOutputFile(outputFile);
-    program.setStandardErrorFile(outputFile, QIODevice::Append);
-    const auto output = [&outputFile] {
-        QFile f(outputFile);
-        return f.open(QIODevice::ReadOnly) ? f.readAll().toStdString() : std::string();
-    };
-    program.start(CORVANTEL_PROGRAM, {});
+    Program started(x, config, logs);
+    QProcess& program = started.Process();
+    const auto output = [&started] { return started.Output(); };
     ASSERT_TRUE(program.waitForStarted(patienceMs)) << program.errorString().toStdString();
 
     const QByteArray window = x.Xdotool({"search", "--sync", "--onlyvisible", "--name", "^Split$"}).split('\n').value(0);
