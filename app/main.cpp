@@ -5,12 +5,14 @@
 #include "core/Main.h"
 #include "fuse/FuseWindows.h"
 #include "platform/media/codec/LibavLog.h"
+#include "platform/media/codec/MemoryReuse.h"
 #include "platform/media/export/MovieExporter.h"
 #include "platform/media/player/EditExportSettings.h"
 #include "split/SplitWindows.h"
 
 int main(int argc, char** argv)
 {
+    media::KeepFreedMemoryForReuse();
     media::LogErrorsOnly();
     media::MovieExporter::SetDefaultSettingsEditor(media::EditExportSettings);
     RegisterAuxiliaryWindows();

@@ -18,20 +18,39 @@
 #       export's own encoder settings and against our own key-frame split
 #       (d), and into Matroska against FFmpeg's full re-encode
 #   (g) scrubbing: a pointer dragged over a 1280x720 H.264 movie whose key
-#       frames are 10 s apart (bench-scrub) must bring a new picture at
-#       least every 100 ms, and the exact frame once it rests
+#       frames are 10 s apart, and over the one-hour movie (bench-scrub),
+#       must bring a new picture at least every 100 ms in every run, and the
+#       exact frame once it rests
+#   (h) splits of a one-hour 1280x720 movie (the five-minute one copied
+#       twelve times) at key frames: into 1,800 pieces of 2 s and into 360
+#       pieces of 10 s, into QuickTime Movie from the MP4 and into Matroska
+#       from a Matroska copy, against FFmpeg's segment muxer
+#   (i) join of 100 pieces of 2 and 4 s (stream copy) into one MP4, against
+#       FFmpeg's concat demuxer
+#   (j) opening the one-hour movie, MP4 and Matroska (corvantel-media
+#       probe), against ffprobe -show_format -show_streams
+# and, last, the fuse window's "+" (bench-fuse-add): the 100th clip of the
+# join's pieces is added as fast as the first.
 #
-# The movie and its pieces are generated with ffmpeg on first use (not kept
-# in the repository). Each job runs BENCH_RUNS times, the two tools taking
-# turns; the medians of wall time and the largest peak resident memory are
-# reported (GNU time). Targets: (a), (b) and (d) within 1.1x FFmpeg's time
-# and under 150 MB; (c) within 1.05x; (e) within 1.2x; (f) within 0.15x of
-# FFmpeg's full re-encode, into QuickTime Movie also within 4x of (d). Exit
-# status 1 when a target is missed.
+# The movies and pieces are generated with ffmpeg on first use (not kept in
+# the repository). Every command runs pinned to the same two cores
+# (BENCH_CPUS). Each job runs BENCH_RUNS times, the two tools taking turns;
+# the medians of wall time and the largest peak resident memory are
+# reported (GNU time), with the machine's load before and after. Targets:
+# (a) and (b) within 1.1x FFmpeg's time, (d) within 1.0x; (c) within 1.05x;
+# (e) within 1.2x; (f) within 0.15x of FFmpeg's full re-encode, into
+# QuickTime Movie also within 4x of (d); (h) into QuickTime Movie within
+# 1.1x, into Matroska within 1.2x; (i) within 1.2x; (j) within 1.5x. Peak
+# memory under 150 MB for (a), (b), (d) and (g) to (j). Exit status 1 when
+# a target is missed.
 #
 # Usage: bash bench/run.sh [BUILD_DIR]     (default: build)
 #   BENCH_RUNS   runs per job and tool (default 3)
 #   BENCH_DIR    where the generated movies live (default BUILD_DIR/bench-data)
+#   BENCH_CPUS   the two cores every command is pinned to (taskset's list;
+#                default the machine's last two)
+#   BENCH_JOBS   the jobs to run, by name: a to j2 as in the table, g for
+#                the scrubbing, fuse for the fuse window (default all)
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
@@ -39,6 +58,8 @@ build="$(cd "${1:-$root/build}" && pwd)"
 tool="$build/corvantel-media"
 data="${BENCH_DIR:-$build/bench-data}"
 runs="${BENCH_RUNS:-3}"
+last_cpu=$(($(nproc) - 1))
+cpus="${BENCH_CPUS:-$((last_cpu > 0 ? last_cpu - 1 : 0)),$last_cpu}"
 
 if [[ ! -x $tool ]]; then
   echo "bench: $tool is missing; build the project first" >&2
@@ -46,6 +67,10 @@ if [[ ! -x $tool ]]; then
 fi
 if ! command -v ffmpeg >/dev/null; then
   echo "bench: ffmpeg is missing (bash scripts/install-deps.sh)" >&2
+  exit 2
+fi
+if ! command -v taskset >/dev/null; then
+  echo "bench: taskset is missing (util-linux)" >&2
   exit 2
 fi
 if [[ ! -x /usr/bin/time ]]; then
@@ -125,14 +150,15 @@ split_benchmarks() {
 }
 prepare_d() { rm -rf "$out/d" "$out/d_ffmpeg"; mkdir -p "$out/d" "$out/d_ffmpeg"; }
 prepare_e() { rm -rf "$out/e" "$out/e_ffmpeg"; mkdir -p "$out/e" "$out/e_ffmpeg"; }
-# Both tools must have written the thirty pieces, ours all by copying (the
-# sound cut at the sample by an edit list: "copy+edit").
-check_split() {
-  local job=$1 ours theirs
+# Both tools must have written COUNT pieces, ours all by copying (the
+# sound cut at the sample by an edit list: "copy+edit"): JOB COUNT.
+check_pieces() {
+  local job=$1 count=$2 ours theirs
+  selected "$job" || return 0
   ours=$(grep -cE '"video": "copy", "audio": "copy(\+edit)?"' "$out/corv_$job.stdout" || true)
-  theirs=$(find "$out/${job}_ffmpeg" -name 'piece*.mp4' | wc -l)
-  if ((ours != 30 || theirs != 30)); then
-    echo "bench: job $job wrote $ours pieces by copying (FFmpeg $theirs), expected 30 each" >&2
+  theirs=$(find "$out/${job}_ffmpeg" -name 'piece*' | wc -l)
+  if ((ours != count || theirs != count)); then
+    echo "bench: job $job wrote $ours pieces by copying (FFmpeg $theirs), expected $count each" >&2
     exit 1
   fi
 }
@@ -158,6 +184,7 @@ prepare_f2() { rm -rf "$out/f2"; mkdir -p "$out/f2"; }
 # All thirty pieces written the frame-exact way: JOB WAY.
 check_frame_exact() {
   local pieces
+  selected "$1" || return 0
   pieces=$(grep -c "\"video\": \"$2\"" "$out/corv_$1.stdout" || true)
   if ((pieces != 30)); then
     echo "bench: job $1 wrote $pieces pieces as $2, expected 30: $(head -n 3 "$out/corv_$1.stdout")" >&2
@@ -166,11 +193,102 @@ check_frame_exact() {
 }
 frame_exact_benchmarks
 
-# run LABEL CMD... : one timed run; appends "seconds kilobytes" to LABEL.times.
+# (h): the one-hour movie, the five-minute one copied twelve times, split at
+# key frames into pieces of 2 s and of 10 s; from the MP4 into QuickTime
+# Movie and from a Matroska copy into Matroska.
+long_movie="$data/long.mp4"
+long_mkv="$data/long.mkv"
+long_benchmarks() {
+  if [[ ! -s $long_movie ]]; then
+    echo "Copying the movie twelve times into a one-hour movie..."
+    local list="$data/twelve.txt"
+    : > "$list"
+    for ((k = 0; k < 12; ++k)); do printf "file '%s'\n" "$source_movie" >> "$list"; done
+    ffmpeg -v error -y -f concat -safe 0 -i "$list" -map 0 -c copy "$data/long.tmp.mp4"
+    mv "$data/long.tmp.mp4" "$long_movie"
+  fi
+  if [[ ! -s $long_mkv ]]; then
+    echo "Copying the one-hour movie into Matroska..."
+    ffmpeg -v error -y -i "$long_movie" -map 0 -c copy "$data/long.tmp.mkv"
+    mv "$data/long.tmp.mkv" "$long_mkv"
+  fi
+  cat "$long_movie" "$long_mkv" > /dev/null
+  split_long h1 "$long_movie" "QuickTime Movie" mov 2
+  split_long h2 "$long_movie" "QuickTime Movie" mov 10
+  split_long h3 "$long_mkv" Matroska mkv 2
+  split_long h4 "$long_mkv" Matroska mkv 10
+}
+# split_long JOB MOVIE FORMAT EXTENSION SECONDS: the two commands of a split
+# at key frames into pieces of SECONDS, each tool writing into a folder of
+# its own that is emptied before every run.
+split_long() {
+  local job=$1 movie=$2 format=$3 ext=$4 seconds=$5
+  local -n corv="corv_$job" ff="ffmpeg_$job"
+  corv=("$tool" split "$movie" --folder "$out/$job" --length "$seconds" --unit second --keyframes --format "$format")
+  ff=(ffmpeg -v error -y -i "$movie" -map 0 -c copy -f segment -segment_time "$seconds" -reset_timestamps 1
+    "$out/${job}_ffmpeg/piece%04d.$ext")
+  jobs+=("$job")
+}
+prepare_h1() { fresh_folders h1; }
+prepare_h2() { fresh_folders h2; }
+prepare_h3() { fresh_folders h3; }
+prepare_h4() { fresh_folders h4; }
+fresh_folders() { rm -rf "$out/$1" "$out/$1_ffmpeg"; mkdir -p "$out/$1" "$out/$1_ffmpeg"; }
+long_benchmarks
+
+# (i): 100 pieces of 2 and 4 s taking turns (the five-minute movie cut at
+# its key frames), joined by copying.
+join_benchmark() {
+  local folder="$data/join" cuts="" t=0 k
+  if [[ ! -s $folder/piece099.mp4 ]]; then
+    echo "Cutting the movie into 100 pieces of 2 and 4 seconds..."
+    rm -rf "$folder"
+    mkdir -p "$folder"
+    for ((k = 1; k < 100; ++k)); do
+      t=$((t + (k % 2 ? 2 : 4)))
+      cuts+="${cuts:+,}$t"
+    done
+    ffmpeg -v error -y -i "$source_movie" -map 0 -c copy -f segment -segment_times "$cuts" \
+      -reset_timestamps 1 "$folder/piece%03d.mp4"
+  fi
+  local join_pieces=("$folder"/piece*.mp4) segments=()
+  if ((${#join_pieces[@]} != 100)); then
+    echo "bench: expected 100 pieces to join, found ${#join_pieces[@]}" >&2
+    exit 2
+  fi
+  : > "$data/join.txt"
+  for k in "${join_pieces[@]}"; do
+    printf "file '%s'\n" "$k" >> "$data/join.txt"
+    segments+=(--segment "$k" 0 all)
+  done
+  cat "${join_pieces[@]}" > /dev/null
+  corv_i=("$tool" export --format MPEG-4 --out "$out/i.mp4" "${segments[@]}")
+  ffmpeg_i=(ffmpeg -v error -y -f concat -safe 0 -i "$data/join.txt" -map 0 -c copy "$out/i_ffmpeg.mp4")
+  jobs+=(i)
+}
+join_benchmark
+
+# (j): opening the one-hour movie, as the program does before it shows it.
+corv_j1=("$tool" probe "$long_movie")
+ffmpeg_j1=(ffprobe -v error -show_format -show_streams "$long_movie")
+corv_j2=("$tool" probe "$long_mkv")
+ffmpeg_j2=(ffprobe -v error -show_format -show_streams "$long_mkv")
+jobs+=(j1 j2)
+
+# selected JOB: whether BENCH_JOBS names the job (every job without it).
+selected() { [[ -z ${BENCH_JOBS:-} || " $BENCH_JOBS " == *" $1 "* ]]; }
+chosen=()
+for job in "${jobs[@]}"; do
+  if selected "$job"; then chosen+=("$job"); fi
+done
+jobs=(${chosen[@]+"${chosen[@]}"})
+
+# run LABEL CMD... : one timed run on the two cores; appends "seconds
+# kilobytes" to LABEL.times.
 run() {
   local label=$1
   shift
-  if ! /usr/bin/time -o "$out/$label.time" -f "%e %M" "$@" > "$out/$label.stdout" 2> "$out/$label.stderr"; then
+  if ! /usr/bin/time -o "$out/$label.time" -f "%e %M" taskset -c "$cpus" "$@" > "$out/$label.stdout" 2> "$out/$label.stderr"; then
     echo "bench: $label failed:" >&2
     cat "$out/$label.stdout" "$out/$label.stderr" >&2
     exit 1
@@ -184,6 +302,7 @@ peak_mb() { awk '{ if ($2 > m) m = $2 } END { printf "%.0f", m / 1024 }'; }
 for job in "${jobs[@]}"; do
   rm -f "$out/corv_$job.times" "$out/ffmpeg_$job.times"
 done
+echo "Running ${#jobs[@]} jobs $runs times on cores $cpus (load average $(cut -d ' ' -f 1-3 /proc/loadavg))..."
 for ((i = 1; i <= runs; ++i)); do
   for job in "${jobs[@]}"; do
     # A job that compares another one's runs runs nothing itself.
@@ -211,6 +330,7 @@ done
 # The exports must have done the work measured: copies in (a) and (b), a
 # picture encode in (c).
 expect_video() {
+  selected "$1" || return 0
   if ! grep -q "\"video\": \"$2\"" "$out/corv_$1.stdout"; then
     echo "bench: job $1 did not $2 the picture: $(cat "$out/corv_$1.stdout")" >&2
     exit 1
@@ -219,10 +339,15 @@ expect_video() {
 expect_video a copy
 expect_video b copy
 expect_video c encode
-check_split d
-check_split e
+check_pieces d 30
+check_pieces e 30
 check_frame_exact f1 smart
 check_frame_exact f2 smart
+check_pieces h1 1800
+check_pieces h2 360
+check_pieces h3 1800
+check_pieces h4 360
+expect_video i copy
 
 describe() {
   case $1 in
@@ -234,11 +359,23 @@ describe() {
     f1) echo "(f) exact split, MOV vs (d)" ;;
     f2) echo "(f) exact split, MKV" ;;
     f3) echo "(f) exact split, MOV" ;;
+    h1) echo "(h) 1 h by 2 s, MOV" ;;
+    h2) echo "(h) 1 h by 10 s, MOV" ;;
+    h3) echo "(h) 1 h by 2 s, MKV" ;;
+    h4) echo "(h) 1 h by 10 s, MKV" ;;
+    i) echo "(i) join 100 x 2-4 s" ;;
+    j1) echo "(j) open 1 h MP4" ;;
+    j2) echo "(j) open 1 h MKV" ;;
   esac
 }
-limit() { case $1 in a | b | d) echo 1.10 ;; c) echo 1.05 ;; e) echo 1.20 ;; f1) echo 4.00 ;; f2 | f3) echo 0.15 ;; esac; }
+limit() {
+  case $1 in
+    a | b | h1 | h2) echo 1.10 ;; c) echo 1.05 ;; d) echo 1.00 ;; e | h3 | h4 | i) echo 1.20 ;; f1) echo 4.00 ;;
+    f2 | f3) echo 0.15 ;; j1 | j2) echo 1.50 ;;
+  esac
+}
 # Peak memory target in MB, "-" for none.
-memory_limit() { case $1 in a | b | d) echo 150 ;; *) echo - ;; esac; }
+memory_limit() { case $1 in a | b | d | h* | i | j* | scrub*) echo 150 ;; *) echo - ;; esac; }
 
 missed=0
 echo
@@ -267,16 +404,60 @@ done
 echo
 for job in "${jobs[@]}"; do
   if ! declare -p "runs_of_$job" &> /dev/null; then
-    printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout")"
+    printf "%s: %s\n" "$(describe "$job")" "$(tail -n 1 "$out/corv_$job.stdout" | cut -c 1-200)"
   fi
 done
 
+# (g): every drag of every run brings a new picture at least every 100 ms.
 scrub_movie="$data/scrub.mp4"
 if [[ ! -s $scrub_movie ]]; then
   echo "Making the 1-minute 1280x720 movie with key frames 10 s apart..."
   make_movie "$scrub_movie" 60 -g 250 -keyint_min 250 -sc_threshold 0
 fi
+# scrub LABEL MOVIE: BENCH_RUNS runs of bench-scrub, each printed; then the
+# summary line: runs that kept every gap within 100 ms, the longest gap of
+# all, the peak memory.
+scrub() {
+  local label=$1 movie=$2 k status passed=0
+  rm -f "$out/$label.times" "$out/$label.stdout"
+  echo "$label: $movie"
+  for ((k = 1; k <= runs; ++k)); do
+    status=0
+    /usr/bin/time -o "$out/$label.time" -f "%e %M" taskset -c "$cpus" "$build/bench-scrub" "$movie" \
+      > "$out/$label.run" 2> "$out/$label.stderr" || status=$?
+    if ((status > 1)); then
+      echo "bench: bench-scrub failed on $movie:" >&2
+      cat "$out/$label.run" "$out/$label.stderr" >&2
+      exit 1
+    fi
+    ((status == 0)) && passed=$((passed + 1))
+    tail -n 1 "$out/$label.time" >> "$out/$label.times"
+    sed 's/^/  /' "$out/$label.run"
+    tail -n +2 "$out/$label.run" >> "$out/$label.stdout"
+  done
+  local worst mb ok=ok
+  worst=$(awk '{ if ($(NF - 4) > m) m = $(NF - 4) } END { print m + 0 }' "$out/$label.stdout")
+  mb=$(peak_mb < "$out/$label.times")
+  ((passed == runs && mb < $(memory_limit "$label"))) || ok=MISSED
+  [[ $ok == ok ]] || missed=1
+  printf "%-26s %d of %d runs within 100 ms, longest gap %d ms, peak %d MB (<%d) %s\n" "(g) $label" "$passed" "$runs" \
+    "$worst" "$mb" "$(memory_limit "$label")" "$ok"
+}
+if selected g; then
+  echo
+  echo "(g) scrubbing (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
+  scrub scrub-10s "$scrub_movie"
+  scrub scrub-1h "$long_movie"
+fi
+
+# The fuse window: the 100th clip is added as fast as the first.
+if selected fuse; then
+  echo
+  echo "fuse window adds (load $(cut -d ' ' -f 1-3 /proc/loadavg))"
+  if ! QT_QPA_PLATFORM=offscreen taskset -c "$cpus" "$build/bench-fuse-add" "$data"/join/piece*.mp4 2> "$out/fuse-add.stderr"; then
+    missed=1
+  fi
+fi
 echo
-echo "(g) scrubbing"
-"$build/bench-scrub" "$scrub_movie" || missed=1
+echo "load average at the end: $(cut -d ' ' -f 1-3 /proc/loadavg); pinned to cores $cpus"
 exit $missed

@@ -11,6 +11,7 @@
 // frames instead of scrubbing, for comparison. Prints the longest time
 // without a new picture during each drag and the time to the exact frame
 // after it; exit status 1 when a drag went more than 100 ms without one.
+#include "platform/media/codec/MemoryReuse.h"
 #include "platform/media/player/FrameQueue.h"
 #include "platform/media/player/PlayerDecoder.h"
 #include "platform/media/source/MediaIndex.h"
@@ -58,17 +59,25 @@ DragResult Drag(PlayerDecoder& decoder, FrameQueue& queue, double seconds, const
         }
         return exact;
     };
+    // Whether the exact picture of the latest request came already, before
+    // the pointer came to rest.
+    bool exactBeforeRest = false;
     for (Clock::time_point event = start; Seconds(event - start) <= seconds; event += kEventEvery) {
         serial = queue.restart();
+        exactBeforeRest = false;
         decoder.seek(path(Seconds(event - start) / seconds), serial, scrub);
         while (Clock::now() < event + kEventEvery) {
             const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(event + kEventEvery - Clock::now());
             queue.waitFor(serial, std::max(left, std::chrono::milliseconds(1)));
-            take(true);
+            exactBeforeRest = take(true) || exactBeforeRest;
         }
     }
     const Clock::time_point rest = Clock::now();
     result.longestGap = std::max(result.longestGap, Seconds(rest - lastPicture));
+    if (exactBeforeRest) {
+        result.settle = 0;
+        return result;
+    }
     while (Seconds(Clock::now() - rest) < 10) {
         queue.waitFor(serial, std::chrono::milliseconds(5));
         if (take(false)) {
@@ -87,6 +96,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "usage: bench-scrub MOVIE [exact]\n");
         return 2;
     }
+    media::KeepFreedMemoryForReuse();
     const bool scrub = !(argc > 2 && std::strcmp(argv[2], "exact") == 0);
     FrameQueue queue(12);
     const auto index = BuildMediaIndex(argv[1]);

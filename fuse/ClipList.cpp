@@ -71,6 +71,8 @@ bool ClipList::AddClip(const ui::FolderItem& file)
     clip->preview = std::move(thumb);
     clip->length = m->Duration();
     clip->size = m->DataSize(0, m->TimeDuration());
+    totals_.length += clip->length;
+    totals_.size += clip->size;
     movieClips.push_back(std::move(clip));
     return true;
 }
@@ -81,6 +83,7 @@ void ClipList::RemoveClip(int index)
 {
     movieClips.at(size_t(index));
     movieClips.erase(movieClips.begin() + index);
+    Recount();
 }
 
 void ClipList::MoveClip(int from, int to)
@@ -90,6 +93,7 @@ void ClipList::MoveClip(int from, int to)
         throw std::out_of_range("ClipList::MoveClip");
     movieClips.erase(movieClips.begin() + from);
     movieClips.insert(movieClips.begin() + to, std::move(c));
+    Recount();
 }
 
 int ClipList::GetClipCount() const
@@ -100,4 +104,14 @@ int ClipList::GetClipCount() const
 void ClipList::ClearAll()
 {
     movieClips.clear();
+    Recount();
+}
+
+void ClipList::Recount()
+{
+    totals_ = Totals{};
+    for (const auto& clip : movieClips) {
+        totals_.length += clip->length;
+        totals_.size += clip->size;
+    }
 }

@@ -2,7 +2,9 @@
 //
 // Indexes are zero-based. The same file may be listed more than once and
 // the list has no limit. GetClip, RemoveClip and MoveClip expect valid
-// indexes; the window guarantees them.
+// indexes; the window guarantees them. The list changes only through the
+// operations below (`movieClips` is for reading), so the totals it keeps
+// stay those of its clips.
 #pragma once
 
 #include "fuse/ClipMovies.h"
@@ -30,6 +32,14 @@ public:
     // Sum of the clips' sizes, bytes; 64-bit so that several large clips
     // add up to their real size. 0 when empty.
     int64_t GetTotalSize();
+    // The same two sums, kept as clips come and go: read at once, with no
+    // pass over the list. The length is added in list order as the pass
+    // adds it, so both give the very same number.
+    struct Totals {
+        double length = 0;
+        int64_t size = 0;
+    };
+    const Totals& KeptTotals() const { return totals_; }
     // Opens the file as a movie and appends its clip. False, and the list
     // unchanged, when the file does not open as a movie or no thumbnail can
     // be made. A file that refers to nothing raises ui::NilObjectException
@@ -48,5 +58,10 @@ public:
     void ClearAll();
 
 private:
+    // Sums the clips again, in list order, after a change other than an
+    // append.
+    void Recount();
+
     std::shared_ptr<ClipMovies> movies_;
+    Totals totals_;
 };

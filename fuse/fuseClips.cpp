@@ -196,33 +196,50 @@ void fuseClips::UpdateMovieList()
         // true with Superseded() starts the pass over.
         const auto yield = [this] { return ui::YieldToEventLoop(*this) && !listUpdate_.Superseded(); };
         auto& list = Find<ui::Listbox>("dropMovies");
-        list.DeleteAllRows();
-        for (int i = 0; i <= clips->GetClipCount(); ++i) {
+        // No row stays selected, as when every row is built afresh.
+        list.SetListIndex(-1);
+        // The rows that already show the clips at their places stay (a row
+        // is its clip's name; the thumbnail is painted from the clip); the
+        // rest is built again, one hand-over per row. Adding a clip builds
+        // its row alone, whatever the list's length.
+        int kept = 0;
+        while (kept <= clips->GetClipCount() && kept < list.ListCount() &&
+               list.Cell(kept, 1) == clips->GetClip(kept)->path.Name())
+            ++kept;
+        if (kept == 0)
+            list.DeleteAllRows();
+        while (list.ListCount() > kept)
+            list.RemoveRow(list.ListCount() - 1);
+        list.Refresh();
+        for (int i = kept; i <= clips->GetClipCount(); ++i) {
             list.AddRow("");
             list.SetCell(i, 1, clips->GetClip(i)->path.Name());
             if (!yield())
                 return IsOpen() && !IsClosing();
         }
+        // The totals the list keeps: the sums of GetTotalLength and
+        // GetTotalSize, without a pass over the clips.
         const int n = clips->GetClipCount();
-        const double length = clips->GetTotalLength();
-        if (!yield())
-            return IsOpen() && !IsClosing();
-        const std::int64_t size = clips->GetTotalSize();
-        if (!yield())
-            return IsOpen() && !IsClosing();
-
+        const ClipList::Totals totals = clips->KeptTotals();
         Find<ui::StaticText>("totalClips").SetText("Total clips: " + ui::Str(n + 1));
-        Find<ui::StaticText>("movieLength").SetText("Length: " + Globals::calcLength(length, double(fps)));
-        Find<ui::StaticText>("estSize").SetText("Estimated size: " + Globals::calcSize(size));
+        Find<ui::StaticText>("movieLength").SetText("Length: " + Globals::calcLength(totals.length, double(fps)));
+        Find<ui::StaticText>("estSize").SetText("Estimated size: " + Globals::calcSize(totals.size));
         Find<ui::PushButton>("fuseButton").SetEnabled(n > 0);
 
         auto& settings = Find<ui::PushButton>("ExportSettings");
         if (n < 0) {
             settings.SetEnabled(false);
             settingsMovie.reset();
+            settingsClip_.reset();
         } else {
             settings.SetEnabled(true);
-            settingsMovie = media::OpenAsMovie(clips->GetClip(0)->path.AbsolutePath());
+            // The first clip's movie, the settings dialog's sample, is
+            // opened when another clip comes first, from its header: all
+            // the dialog asks of it is what the header tells.
+            if (settingsClip_ != clips->GetClip(0) || !settingsMovie) {
+                settingsClip_ = clips->GetClip(0);
+                settingsMovie = media::OpenMovieHeader(settingsClip_->path.AbsolutePath());
+            }
             // Assigning the row to itself raises Change, which reopens the
             // exporter for the chosen format.
             auto& pop = Find<FormatPopup>("FormatPop");
@@ -280,7 +297,12 @@ bool fuseClips::dropMovies_KeyDown(const std::string& key)
 bool fuseClips::dropMovies_DragReorderRows(int newPosition, int parentRow)
 {
     (void)parentRow;
-    clips->MoveClip(Find<ui::Listbox>("dropMovies").ListIndex(), newPosition);
+    auto& list = Find<ui::Listbox>("dropMovies");
+    clips->MoveClip(list.ListIndex(), newPosition);
+    // Every row is built again: the list then leaves its rows to the
+    // rebuild (it moves the dragged rows itself only when the handler left
+    // them alone), whatever moved.
+    list.DeleteAllRows();
     UpdateMovieList();
     return false;
 }

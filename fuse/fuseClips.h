@@ -44,9 +44,11 @@ public:
     // Joins every clip, in list order, into one movie exported in the
     // chosen format to a file the user names.
     void fuseMovie();
-    // Rebuilds the rows, the totals and the button states from `clips`. A
-    // change made while it yields makes it start over, so what it shows at
-    // the end always describes the list; it stops when the window closes.
+    // Brings the rows, the totals and the button states up to `clips`: the
+    // rows from the first that no longer shows its clip are built again,
+    // yielding after each. A change made while it yields makes it start
+    // over, so what it shows at the end always describes the list; it
+    // stops when the window closes.
     void UpdateMovieList();
     void deleteSelectedMovie();
 
@@ -77,6 +79,8 @@ private:
     // The first clip opened as a movie, the sample of the exporter's
     // settings dialog; null while the list is empty.
     std::shared_ptr<media::Movie> settingsMovie;
+    // The clip settingsMovie was opened for.
+    std::shared_ptr<MovieClip> settingsClip_;
     // The movie made by the last fuse run.
     std::shared_ptr<media::EditableMovie> fusedMovie;
     // The frame rate of the total length's time code; never changed.

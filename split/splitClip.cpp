@@ -10,6 +10,7 @@
 #include "core/SelectAllNumbers.h"
 #include "core/WindowFactories.h"
 #include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/MovieLoad.h"
 #include "platform/ui/CheckBox.h"
 #include "platform/ui/Desktop.h"
 #include "platform/ui/Dialogs.h"
@@ -33,6 +34,9 @@
 #include "split/SplitRun.h"
 #include "split/TimelineCanvas.h"
 #include "split/TimelineScale.h"
+
+#include <chrono>
+#include <thread>
 
 namespace {
 
@@ -75,6 +79,15 @@ constexpr StoredOption kStoredOptions[] = {
 
 // The frame rate of the time codes while no movie is open.
 constexpr double kDefaultFps = 29.97;
+
+// The frame rate of a movie's time codes: from its frames once they are
+// read, from its header while they are.
+double FramesPerSecond(const media::Movie& movie)
+{
+    if (!movie.Indexed() && movie.FrameRate() > 0)
+        return movie.FrameRate();
+    return Globals::calcFPS(movie);
+}
 
 // The two pages of TabPanel1.
 constexpr int kSettingsPage = 0;
@@ -251,6 +264,9 @@ bool IsKey(const std::string& key, char upper)
 
 } // namespace
 
+std::function<std::unique_ptr<media::MovieLoad>(const std::string&)> splitClip::MovieLoader =
+    [](const std::string& path) { return media::MovieLoad::Start(path); };
+
 bool splitClip::SetUpWindow()
 {
     SetMenuBar(MenuBar1::Instance());
@@ -378,6 +394,13 @@ splitClip::splitClip()
       browseButton(Add<ui::PushButton>(ui::Design("browseButton", 260, 349, 100, 20), Button("Browse...", 12)))
 {
     qExporter.SetProgress(2);
+    // The movie being read is looked at every 20 ms; once read, the window
+    // takes it.
+    loadTimer_->SetPeriod(20);
+    loadTimer_->Action = [this] {
+        if (loading_ && loading_->Done() && IsOpen() && !IsClosing())
+            finishLoading();
+    };
 
     AddMenuHandler("FileClose", [this] { return _FileClose_Action(); });
 }
@@ -403,6 +426,9 @@ void splitClip::Event_Open()
 
 void splitClip::Event_Close()
 {
+    // A movie still being read goes with the window: its thread stops.
+    loadTimer_->SetMode(ui::Timer::ModeOff);
+    loading_.reset();
     Preferences::SavePos(*this);
     Globals::splitWin = nullptr;
 }
@@ -467,17 +493,21 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     if (previewMovie.isPlaying)
         previewMovie.Stop();
 
-    // A file that is no movie leaves the movie that was open, with
-    // everything the window shows of it.
-    auto movie = media::OpenEditableMovie(f.AbsolutePath());
-    if (!movie) {
+    // The header is read here; the packets are read on the load's own
+    // thread while the window shows the movie. A file that is no movie
+    // leaves the movie that was open, with everything the window shows of
+    // it.
+    auto load = MovieLoader(f.AbsolutePath());
+    if (!load) {
         ui::MsgBox(kCannotOpen);
         return;
     }
-    curMovie = std::move(movie);
+    // A movie still being read before this one is dropped with its thread.
+    loading_ = std::move(load);
+    curMovie = loading_->Opened();
 
     dropText.SetVisible(false);
-    fps = Globals::calcFPS(*curMovie);
+    fps = FramesPerSecond(*curMovie);
     sizePlayerControls(curMovie->MovieWidth(), curMovie->MovieHeight());
 
     const double duration = curMovie->Duration();
@@ -508,6 +538,58 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     // there (the popup's Change).
     FormatPop.SetListIndex(FormatPop.ListIndex());
     updateLengthPreview();
+    if (loading_)
+        loadTimer_->SetMode(ui::Timer::ModeMultiple);
+}
+
+bool splitClip::Loading() const { return loading_ != nullptr; }
+
+void splitClip::finishLoading()
+{
+    loadTimer_->SetMode(ui::Timer::ModeOff);
+    if (!loading_)
+        return;
+    const std::unique_ptr<media::MovieLoad> load = std::move(loading_);
+    auto movie = load->Take();
+    // Packets that make no movie after all: as with a file that does not
+    // open, the window keeps what it shows and has no movie to split.
+    if (!movie) {
+        curMovie = nullptr;
+        ui::MsgBox(kCannotOpen);
+        return;
+    }
+    // What the packets tell where the header told otherwise: the frame
+    // rate of the time codes and the exact duration, with the stop point
+    // still at the end when it was there.
+    const double headerDuration = curMovie->Duration();
+    const double headerFps = fps;
+    curMovie = std::move(movie);
+    fps = Globals::calcFPS(*curMovie);
+    previewMovie.UpdateMovie(curMovie);
+    const double duration = curMovie->Duration();
+    if (duration != headerDuration || fps != headerFps) {
+        if (endSplitAt == headerDuration)
+            endSplitAt = duration;
+        startSplitText.SetText(TimeCode(startSplitAt));
+        endSplitText.SetText(TimeCode(endSplitAt));
+        movieLength.SetText("Length: " + TimeCode(duration));
+        timeline.SetDuration(duration);
+        timeline.SetStart(startSplitAt);
+        timeline.SetEnd(endSplitAt);
+        timeline.SetPosition(previewMovie.Position(), true);
+    }
+    updateLengthPreview();
+}
+
+bool splitClip::awaitMovie()
+{
+    while (loading_ && !loading_->Done()) {
+        if (!ui::YieldToEventLoop(*this))
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    finishLoading();
+    return IsOpen() && !IsClosing();
 }
 
 double splitClip::calcDuration()
@@ -540,6 +622,8 @@ void splitClip::updateLengthPreview()
 
     const bool byLength = RadioButton1.Value();
     const bool bySegments = RadioButton2.Value();
+    // While its frames are read, a movie has no key frames to count by.
+    const bool reading = curMovie && !curMovie->Indexed();
 
     // What Split would write for the settings now: the count of files, the
     // cuts the timeline can show, the time they cover; counted by the
@@ -572,7 +656,12 @@ void splitClip::updateLengthPreview()
             const int row = unitPop.ListIndex();
             const auto unit = row >= 1 && row <= 3 ? LengthUnit(row) : LengthUnit::Frame;
             double length = n * SecondsPerUnit(unit, fps);
-            if (curMovie) {
+            if (curMovie && reading) {
+                // The count waits for the frames; Split waits for them too.
+                splitButton.SetEnabled(true);
+                segmentLength.SetText("Length: " + TimeCode(std::min(length, calcDuration())));
+                timeline.SetSplitsAt({});
+            } else if (curMovie) {
                 const double span = calcDuration();
                 if (span < length)
                     length = span;
@@ -593,6 +682,10 @@ void splitClip::updateLengthPreview()
         const int n = ui::ToInt32(ui::Val(segmentNumber.Text()));
         if (n < 1) {
             splitButton.SetEnabled(false);
+        } else if (curMovie && reading) {
+            splitButton.SetEnabled(true);
+            segmentLength.SetText("Length: " + TimeCode(calcDuration() / n));
+            timeline.SetSplitsAt({});
         } else if (curMovie) {
             const Preview p = preview();
             const std::int32_t files = p.outline.files;
@@ -833,6 +926,9 @@ void splitClip::segmentNumber_TextChange()
 void splitClip::splitButton_Action()
 {
     if (ExportRun::RefuseWhileRunning())
+        return;
+    // A movie still being read is waited for, the window kept live.
+    if (loading_ && !awaitMovie())
         return;
     if (!curMovie) {
         ui::MsgBox("Error: You have not selected a movie to split");

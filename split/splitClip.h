@@ -13,15 +13,18 @@
 #include "core/RunResult.h"
 #include "core/SplitExporter.h"
 #include "platform/ui/FolderItem.h"
+#include "platform/ui/Timer.h"
 #include "platform/ui/Window.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace media {
 class EditableMovie;
+class MovieLoad;
 }
 namespace ui {
 class BevelButton;
@@ -49,6 +52,13 @@ class splitClip : public ui::Window {
 public:
     splitClip();
     ~splitClip() override;
+
+    // How a movie file is opened for the window: its header at once, its
+    // packets on a thread of the load's own (tests put a slower reading in
+    // its place). Null when the file is not a movie.
+    static std::function<std::unique_ptr<media::MovieLoad>(const std::string&)> MovieLoader;
+    // True while the movie's packets are read after its header showed.
+    bool Loading() const;
 
     // The frame rate of every time code the window shows (0 until the first
     // length preview, 29.97 while no movie is open).
@@ -146,8 +156,15 @@ private:
     // The clip being marked on the "Clip List" page, seconds.
     double startPos = 0;
     double endPos = 0;
-    // The movie being split; null while none is open.
+    // The movie being split; null while none is open. While its packets
+    // are read (loading_) it is the movie as its header tells, which the
+    // window shows; the movie read whole takes its place.
     std::shared_ptr<media::EditableMovie> curMovie;
+    // The reading of curMovie's packets, owned by the window: its thread
+    // stops when the window closes. Null once read, or when none is.
+    std::unique_ptr<media::MovieLoad> loading_;
+    // Looks every 20 ms (event loop thread) whether loading_ is done.
+    std::unique_ptr<ui::Timer> loadTimer_ = std::make_unique<ui::Timer>();
     double fps = 0;
     // The movie files the last split wrote, in the order written (none for
     // a picture sequence).
@@ -158,8 +175,15 @@ private:
 
     // ---- the movie and the length line ----
     // Opens the file as the movie to split and fills the window from it; a
-    // file that is no movie is reported and changes nothing.
+    // file that is no movie is reported and changes nothing. The window
+    // shows the movie from its header at once; finishLoading takes the
+    // movie read whole and brings up to date what the packets tell
+    // (duration, frame rate, the length line's count and markers).
     void loadMovie(const ui::FolderItem& f);
+    void finishLoading();
+    // Waits for the movie's packets, handing control to the event loop
+    // meanwhile; false when the window closed or the program quit.
+    bool awaitMovie();
     // The span between the start and stop points (the whole movie when the
     // start lies after the stop). Needs a movie.
     double calcDuration();

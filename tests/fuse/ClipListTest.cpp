@@ -5,6 +5,7 @@
 #include <QTimer>
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -151,6 +152,33 @@ TEST_F(ClipListTest, TotalsAddEveryClipIn64Bits)
     for (int i = 0; i < 3; ++i)
         ASSERT_TRUE(list.AddClip(File("big")));
     EXPECT_EQ(list.GetTotalSize(), 4'500'000'000);
+}
+
+TEST_F(ClipListTest, KeptTotalsAreThoseOfThePassAfterEveryChange)
+{
+    // Lengths whose sum depends on the order they are added in: the kept
+    // total must be the pass's number exactly, not one taken apart again.
+    movies->files["a"] = {0.1, 1, {}};
+    movies->files["b"] = {0.2, 20, {}};
+    movies->files["c"] = {0.3, 300, {}};
+    const std::vector<std::pair<const char*, std::function<void()>>> steps = {
+        {"add a", [&] { ASSERT_TRUE(list.AddClip(File("a"))); }},
+        {"add b", [&] { ASSERT_TRUE(list.AddClip(File("b"))); }},
+        {"add c", [&] { ASSERT_TRUE(list.AddClip(File("c"))); }},
+        {"move c first", [&] { list.MoveClip(2, 0); }},
+        {"remove b", [&] { list.RemoveClip(2); }},
+        {"add b again", [&] { ASSERT_TRUE(list.AddClip(File("b"))); }},
+        {"move a last", [&] { list.MoveClip(1, 2); }},
+        {"clear", [&] { list.ClearAll(); }},
+        {"add c again", [&] { ASSERT_TRUE(list.AddClip(File("c"))); }},
+    };
+    for (const auto& [name, step] : steps) {
+        SCOPED_TRACE(name);
+        step();
+        EXPECT_EQ(list.KeptTotals().length, list.GetTotalLength());
+        EXPECT_EQ(list.KeptTotals().size, list.GetTotalSize());
+    }
+    EXPECT_EQ(list.KeptTotals().size, 300);
 }
 
 TEST_F(ClipListTest, AddClipReadsTheMovieOnceAndStretchesItsMiddleFrame)

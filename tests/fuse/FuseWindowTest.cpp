@@ -279,6 +279,42 @@ TEST_F(FuseWindowTest, DraggingARowMovesItsClip)
     List(*w).DropRowsAt(4);
     EXPECT_EQ(Clips(*w), (std::vector<std::string>{"X.mp4", "Y.mp4", "W.mp4", "Z.mp4"}));
     EXPECT_EQ(Rows(*w), Clips(*w));
+
+    // Two rows dropped where the first of them is: no clip moves, and the
+    // rows stay those of the clips (the list does not move them itself).
+    List(*w).SetListIndex(0);
+    List(*w).SetSelected(2, true);
+    List(*w).DropRowsAt(0);
+    EXPECT_EQ(Clips(*w), (std::vector<std::string>{"X.mp4", "Y.mp4", "W.mp4", "Z.mp4"}));
+    EXPECT_EQ(Rows(*w), Clips(*w));
+}
+
+TEST_F(FuseWindowTest, AnAddLeavesTheRowsAsARebuildWould)
+{
+    // Two clips of the same name from different folders, then a third: the
+    // rows are the clips' names in list order with no row selected, and
+    // the totals those of the three.
+    QDir(dir_.path()).mkpath("other");
+    const std::string other = dir_.filePath("other/a.mp4").toStdString();
+    ASSERT_TRUE(testmovies::MakeMovie(other, testmovies::H264Aac(0.8)));
+    auto w = Open();
+    w->AddSplitFiles({Movie("a.mp4"), ui::FolderItem(other)});
+    List(*w).SetListIndex(1);
+    dialogs->Answer(Movie("b.mp4").AbsolutePath().c_str());
+    w->Find<ui::PushButton>("BevelButton1").Push();
+    EXPECT_EQ(Rows(*w), (std::vector<std::string>{"a.mp4", "a.mp4", "b.mp4"}));
+    EXPECT_EQ(List(*w).SelCount(), 0);
+    EXPECT_EQ(w->Find<ui::StaticText>("totalClips").Text(), "Total clips: 3");
+    EXPECT_EQ(w->Find<ui::StaticText>("movieLength").Text(),
+              "Length: " + Globals::calcLength(w->clips->GetTotalLength(), 29));
+
+    // The first clip goes: the row that stays shows the other folder's clip.
+    List(*w).SetListIndex(0);
+    w->Find<ui::PushButton>("BevelButton2").Push();
+    EXPECT_EQ(Rows(*w), (std::vector<std::string>{"a.mp4", "b.mp4"}));
+    EXPECT_EQ(w->clips->GetClip(0)->path.AbsolutePath(), other);
+    EXPECT_EQ(w->Find<ui::StaticText>("movieLength").Text(),
+              "Length: " + Globals::calcLength(w->clips->GetTotalLength(), 29));
 }
 
 TEST_F(FuseWindowTest, RowsArePaintedWithThumbnailTintAndSelection)

@@ -2,6 +2,9 @@
 // generated movies and an open split window.
 #pragma once
 
+#include <QCoreApplication>
+#include <QThread>
+
 #include "platform/ui/EditField.h"
 #include "platform/ui/PushButton.h"
 #include "split/TimelineCanvas.h"
@@ -13,6 +16,11 @@
 #include <string>
 
 namespace splittest {
+
+// The message of a file that does not open as a movie.
+inline const char* const kCannotOpen =
+    "Your movie could not be opened. This movie is most likely of a format that could not be deciphered by "
+    "FFmpeg. Because of this, Corvantel cannot work with it.";
 
 // The window's controls as the tests read and type into them.
 inline std::string Text(splitClip& w, const char* name)
@@ -59,11 +67,23 @@ protected:
         return w;
     }
 
-    // Loads the movie through Browse, as a user picks it.
+    // Loads the movie through Browse, as a user picks it, and waits until
+    // its packets are read.
     void Load(splitClip& w, const ui::FolderItem& movie)
     {
         dialogs->Answer(movie.AbsolutePath());
         w.Find<ui::PushButton>("browseButton").Push();
+        WaitForMovie(w);
+    }
+    // Hands control to the event loop until the window has the movie read
+    // whole.
+    static void WaitForMovie(splitClip& w)
+    {
+        for (int waited = 0; w.Loading() && waited < 60000; ++waited) {
+            QCoreApplication::processEvents();
+            QThread::msleep(1);
+        }
+        ASSERT_FALSE(w.Loading()) << "the movie is still being read after a minute";
     }
 };
 

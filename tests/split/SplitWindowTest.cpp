@@ -28,9 +28,6 @@ using namespace splittest;
 
 namespace {
 
-const char* const kCannotOpen =
-    "Your movie could not be opened. This movie is most likely of a format that could not be deciphered by "
-    "FFmpeg. Because of this, Corvantel cannot work with it.";
 const char* const kCannotWrite = "Could not create clip list file. Try saving in a different location.";
 
 SmartPlayer& Player(splitClip& w) { return w.Find<SmartPlayer>("previewMovie"); }

@@ -163,4 +163,21 @@ TEST_F(CorvantelMediaTest, NothingIsWrittenOverItsSource)
     EXPECT_EQ(fs::file_size(movie), size);
 }
 
+// probe tells at once what the header does; --index reads the packets and
+// adds what only they tell.
+TEST_F(CorvantelMediaTest, ProbeTellsTheHeaderAndWithIndexThePackets)
+{
+    const QString path = QString::fromStdString(movie);
+    const Outcome header = Tool({"probe", path});
+    ASSERT_EQ(header.status, 0) << header.err;
+    EXPECT_NE(header.out.find("\"width\": 160, \"height\": 120"), std::string::npos) << header.out;
+    EXPECT_NE(header.out.find("\"frameRate\": 25"), std::string::npos) << header.out;
+    EXPECT_EQ(header.out.find("keyFrames"), std::string::npos) << header.out;
+    const Outcome indexed = Tool({"probe", "--index", path});
+    ASSERT_EQ(indexed.status, 0) << indexed.err;
+    EXPECT_NE(indexed.out.find("\"duration\": 2,"), std::string::npos) << indexed.out;
+    EXPECT_NE(indexed.out.find("\"keyFrames\": [0, "), std::string::npos) << indexed.out;
+    EXPECT_EQ(Tool({"probe", QString::fromStdString(out)}).status, 2);
+}
+
 } // namespace

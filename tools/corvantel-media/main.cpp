@@ -1,6 +1,8 @@
 // corvantel-media: the media layer from the command line.
 //
-//   corvantel-media probe FILE
+//   corvantel-media probe [--index] FILE
+//       what opening the movie tells at once (its header); --index reads
+//       its packets too: exact duration, data size, key frames
 //   corvantel-media formats
 //   corvantel-media export --format NAME --out FILE [--reencode] --segment SRC START LENGTH [--segment ...]
 //       prints how each stream went: "copy", "copy+edit", "smart" or "encode";
@@ -15,6 +17,7 @@
 // failed, 2 for bad arguments or a file that is not a movie.
 #include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/ExportComponent.h"
+#include "platform/media/codec/MemoryReuse.h"
 #include "platform/media/export/ExportStop.h"
 #include "platform/media/source/Movie.h"
 #include "platform/media/export/MovieExporter.h"
@@ -102,7 +105,7 @@ std::string FailureFields(const media::ExportStatus& failure)
 int Usage()
 {
     std::fprintf(stderr,
-                 "usage: corvantel-media probe FILE\n"
+                 "usage: corvantel-media probe [--index] FILE\n"
                  "       corvantel-media formats\n"
                  "       corvantel-media export --format NAME --out FILE [--reencode] --segment SRC START LENGTH [--segment ...]\n"
                  "       corvantel-media frame FILE SECONDS OUT.png\n"
@@ -118,9 +121,12 @@ bool ParseSeconds(const std::string& text, double& value)
     return !text.empty() && end == text.c_str() + text.size() && std::isfinite(value) && value >= 0;
 }
 
-int Probe(const std::string& path)
+// What opening the movie tells at once, as the split window first shows it
+// (the header's duration); with `index`, what its packets tell: the exact
+// duration, the data size and the key frames.
+int Probe(const std::string& path, bool index)
 {
-    auto movie = media::OpenAsMovie(path);
+    auto movie = index ? media::OpenAsMovie(path) : media::OpenMovieHeader(path);
     if (!movie) {
         std::fprintf(stderr, "%s: not a movie\n", path.c_str());
         return 2;
@@ -128,14 +134,19 @@ int Probe(const std::string& path)
     std::ostringstream out;
     out << "{\"duration\": " << Number(movie->Duration()) << ", \"width\": " << movie->MovieWidth()
         << ", \"height\": " << movie->MovieHeight() << ", \"timeScale\": " << movie->TimeScale()
-        << ", \"timeDuration\": " << movie->TimeDuration()
-        << ", \"dataSize\": " << movie->DataSize(0, movie->TimeDuration())
         << ", \"hasVideo\": " << (movie->HasVideo() ? "true" : "false")
-        << ", \"hasAudio\": " << (movie->HasAudio() ? "true" : "false") << ", \"keyFrames\": [";
-    const auto keys = movie->KeyFrameTimes();
-    for (size_t i = 0; i < keys.size(); ++i)
-        out << (i ? ", " : "") << Number(keys[i]);
-    out << "]}\n";
+        << ", \"hasAudio\": " << (movie->HasAudio() ? "true" : "false");
+    if (index) {
+        out << ", \"timeDuration\": " << movie->TimeDuration()
+            << ", \"dataSize\": " << movie->DataSize(0, movie->TimeDuration()) << ", \"keyFrames\": [";
+        const auto keys = movie->KeyFrameTimes();
+        for (size_t i = 0; i < keys.size(); ++i)
+            out << (i ? ", " : "") << Number(keys[i]);
+        out << "]";
+    } else {
+        out << ", \"frameRate\": " << Number(movie->FrameRate());
+    }
+    out << "}\n";
     std::fputs(out.str().c_str(), stdout);
     return 0;
 }
@@ -532,6 +543,7 @@ int ReportedBeforeSignal(int (*command)(const std::vector<std::string>&), const 
 
 int main(int argc, char** argv)
 {
+    media::KeepFreedMemoryForReuse();
     QCoreApplication application(argc, argv);
     av_log_set_level(AV_LOG_ERROR);
     media::StopExportsOnSignals();
@@ -540,7 +552,9 @@ int main(int argc, char** argv)
         return Usage();
     const std::string& command = args[0];
     if (command == "probe" && args.size() == 2)
-        return Probe(args[1]);
+        return Probe(args[1], false);
+    if (command == "probe" && args.size() == 3 && args[1] == "--index")
+        return Probe(args[2], true);
     if (command == "formats" && args.size() == 1)
         return Formats();
     if (command == "export")

@@ -1,5 +1,7 @@
 #include "platform/media/codec/CompositionOffsets.h"
 
+#include "platform/media/codec/FileIo.h"
+
 #include "platform/media/codec/IsoBoxes.h"
 
 #include <cstdio>
@@ -67,8 +69,8 @@ bool ReadTrack(const Box& trak, TrackOffsets& track)
 
 std::optional<std::vector<TrackOffsets>> ReadCompositionOffsets(const std::string& path)
 {
-    std::unique_ptr<FILE, int (*)(FILE*)> file(std::fopen(path.c_str(), "rb"), &std::fclose);
-    auto movie = iso::ReadMovieBox(file.get());
+    const FileDescriptor file = OpenForReading(path);
+    auto movie = iso::ReadMovieBox(file.Get());
     if (!movie)
         return std::nullopt;
     std::vector<uint8_t>& moov = movie->body;

@@ -1,13 +1,13 @@
 #include "platform/media/codec/EditListEnds.h"
 
+#include "platform/media/codec/FileIo.h"
 #include "platform/media/codec/IsoBoxes.h"
 #include "platform/media/codec/Rounding.h"
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <memory>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace media {
 
@@ -45,19 +45,19 @@ bool HeaderDuration(const Box& box, uint64_t v0At, uint64_t v1At, Field& field)
     return true;
 }
 
-// The movie box of a file opened for update: its boxes (which point into
-// the box read, owned here), the movie header's duration, and the write
-// that puts the box back in place.
+// The movie box of a file open for reading and writing (the caller's
+// descriptor): its boxes (which point into the box read, owned here), the
+// movie header's duration, and the write that puts the box back in place.
 struct MovieUpdate {
-    std::unique_ptr<FILE, int (*)(FILE*)> file{nullptr, &std::fclose};
+    int fd = -1;
     iso::MovieBox movie;
     std::vector<Box> boxes;
     Field duration;
 
-    bool Open(const std::string& path)
+    bool Open(int file)
     {
-        file.reset(std::fopen(path.c_str(), "r+b"));
-        auto read = iso::ReadMovieBox(file.get());
+        fd = file;
+        auto read = iso::ReadMovieBox(fd);
         if (!read)
             return false;
         movie = std::move(*read);
@@ -69,11 +69,10 @@ struct MovieUpdate {
         return mvhd && HeaderDuration(*mvhd, 16, 24, duration);
     }
 
-    bool Write()
+    bool Write() const
     {
-        return fseeko(file.get(), off_t(movie.bodyAt), SEEK_SET) == 0 &&
-               std::fwrite(movie.body.data(), 1, movie.body.size(), file.get()) == movie.body.size() &&
-               std::fflush(file.get()) == 0;
+        const ssize_t put = ::pwrite(fd, movie.body.data(), movie.body.size(), off_t(movie.bodyAt));
+        return put >= 0 && size_t(put) == movie.body.size();
     }
 };
 
@@ -104,8 +103,14 @@ std::optional<uint64_t> SetTrackEnd(const Box& elst, uint64_t end)
 
 bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends)
 {
+    const FileDescriptor file = OpenForUpdating(path);
+    return SetEditListEnds(file.Get(), ends);
+}
+
+bool SetEditListEnds(int fd, const std::vector<TrackEnd>& ends)
+{
     MovieUpdate update;
-    if (!update.Open(path))
+    if (!update.Open(fd))
         return false;
     const uint32_t scale = Be32(update.duration.at - 4); // the time scale stands before the duration
     if (scale == 0)
@@ -206,10 +211,10 @@ std::optional<std::vector<Edit>> Edits(const Box& elst)
 
 } // namespace
 
-bool MatchHintEdits(const std::string& path)
+bool MatchHintEdits(int fd)
 {
     MovieUpdate update;
-    if (!update.Open(path))
+    if (!update.Open(fd))
         return false;
     std::vector<TrackBoxes> tracks;
     for (const Box& trak : update.boxes)

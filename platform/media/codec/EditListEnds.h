@@ -21,6 +21,8 @@ struct TrackEnd {
 // False when the file is not laid out as the muxer writes it (one movie
 // box, each listed track with its edit list) or cannot be rewritten.
 bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends);
+// The same on a file open for reading and writing.
+bool SetEditListEnds(int fd, const std::vector<TrackEnd>& ends);
 
 // Hint tracks (the RTP streaming of a hinted movie) cover what the tracks
 // they hint show: the muxer times a hint track's samples as its hinted
@@ -28,7 +30,8 @@ bool SetEditListEnds(const std::string& path, const std::vector<TrackEnd>& ends)
 // lasted as long as every packet written. Each hint track gets the edit of
 // its hinted track that shows media, its start in the hint track's time
 // scale, and the movie the duration of its longest track. False when the
-// file is not laid out as the muxer writes it.
-bool MatchHintEdits(const std::string& path);
+// file is not laid out as the muxer writes it. On a file open for reading
+// and writing.
+bool MatchHintEdits(int fd);
 
 } // namespace media

@@ -1,7 +1,10 @@
 #include "platform/media/codec/IsoBoxes.h"
 
+#include <cerrno>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/types.h>
+#include <unistd.h>
 
 namespace media::iso {
 
@@ -70,14 +73,34 @@ std::optional<Box> Descend(Box box, std::initializer_list<const char*> names)
     return box;
 }
 
-std::optional<MovieBox> ReadMovieBox(FILE* file)
+namespace {
+
+// Reads exactly `size` bytes at `at`; false at the end of the file or on
+// an error.
+bool ReadAt(int fd, uint64_t at, void* into, uint64_t size)
 {
-    if (!file || std::fseek(file, 0, SEEK_END) != 0)
+    auto* bytes = static_cast<uint8_t*>(into);
+    while (size > 0) {
+        const ssize_t got = ::pread(fd, bytes, size_t(size), off_t(at));
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            return false;
+        bytes += got;
+        at += uint64_t(got);
+        size -= uint64_t(got);
+    }
+    return true;
+}
+
+} // namespace
+
+std::optional<MovieBox> ReadMovieBox(int fd)
+{
+    struct stat info {};
+    if (fd < 0 || ::fstat(fd, &info) != 0 || info.st_size <= 0)
         return std::nullopt;
-    const long end = std::ftell(file);
-    if (end <= 0)
-        return std::nullopt;
-    const uint64_t fileSize = uint64_t(end);
+    const uint64_t fileSize = uint64_t(info.st_size);
 
     // Find the movie box among the top-level boxes; the media data may
     // stand before or after it.
@@ -85,12 +108,12 @@ std::optional<MovieBox> ReadMovieBox(FILE* file)
     bool found = false;
     while (fileSize - at >= 8) {
         uint8_t header[16];
-        if (fseeko(file, off_t(at), SEEK_SET) != 0 || std::fread(header, 1, 8, file) != 8)
+        if (!ReadAt(fd, at, header, 8))
             return std::nullopt;
         uint64_t length = Be32(header);
         uint64_t headerSize = 8;
         if (length == 1) {
-            if (std::fread(header + 8, 1, 8, file) != 8)
+            if (!ReadAt(fd, at + 8, header + 8, 8))
                 return std::nullopt;
             length = Be64(header + 8);
             headerSize = 16;
@@ -115,7 +138,7 @@ std::optional<MovieBox> ReadMovieBox(FILE* file)
     MovieBox movie;
     movie.bodyAt = moovAt;
     movie.body.resize(moovSize);
-    if (fseeko(file, off_t(moovAt), SEEK_SET) != 0 || std::fread(movie.body.data(), 1, moovSize, file) != moovSize)
+    if (!ReadAt(fd, moovAt, movie.body.data(), moovSize))
         return std::nullopt;
     return movie;
 }

@@ -45,6 +45,6 @@ struct MovieBox {
     uint64_t bodyAt = 0;
     std::vector<uint8_t> body;
 };
-std::optional<MovieBox> ReadMovieBox(FILE* file);
+std::optional<MovieBox> ReadMovieBox(int fd);
 
 } // namespace media::iso

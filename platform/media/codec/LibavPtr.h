@@ -34,20 +34,31 @@ struct LibavDeleter {
     }
 };
 
+void CloseFileReader(AVIOContext* reader); // FileIo.h
+
 namespace detail {
-// An output context owns its file: close the file, then free the context.
+// An output context owns the file libav opened for it: close the file,
+// then free the context. A file of this layer's own (AVFMT_FLAG_CUSTOM_IO)
+// is its writer's to close.
 inline void FreeOutputContext(AVFormatContext* context)
 {
-    if (context->oformat && !(context->oformat->flags & AVFMT_NOFILE))
+    if (context->oformat && !(context->oformat->flags & AVFMT_NOFILE) && !(context->flags & AVFMT_FLAG_CUSTOM_IO))
         avio_closep(&context->pb);
     avformat_free_context(context);
+}
+// An input context owns its reader, libav's or this layer's own.
+inline void CloseInputContext(AVFormatContext* context)
+{
+    AVIOContext* own = (context->flags & AVFMT_FLAG_CUSTOM_IO) ? context->pb : nullptr;
+    avformat_close_input(&context);
+    CloseFileReader(own);
 }
 } // namespace detail
 
 template <typename T, auto Free>
 using LibavPtr = std::unique_ptr<T, LibavDeleter<T, Free>>;
 
-using InputContextPtr = LibavPtr<AVFormatContext, avformat_close_input>;
+using InputContextPtr = LibavPtr<AVFormatContext, detail::CloseInputContext>;
 using OutputContextPtr = LibavPtr<AVFormatContext, detail::FreeOutputContext>;
 using CodecContextPtr = LibavPtr<AVCodecContext, avcodec_free_context>;
 using FramePtr = LibavPtr<AVFrame, av_frame_free>;

@@ -164,6 +164,15 @@ private:
     static void Seek(SegmentReader& reader, const ExportSegment& segment, bool video, bool sound)
     {
         const MediaIndex& index = *segment.source;
+        // On from where the source's last segment stopped, when this one
+        // starts among the packets read there.
+        SegmentReader::Start start;
+        if (video)
+            start.video = &index.video.packets[size_t(segment.video.firstPacket)];
+        start.sound = sound;
+        start.soundFrom = segment.sound.feedFrom;
+        if (reader.GoOn(start))
+            return;
         const IndexedStream& indexed = video ? index.video : index.audio;
         int64_t target = RoundToInt64((segment.sound.feedFrom + index.origin) / av_q2d(indexed.timeBase));
         if (video) {
@@ -196,10 +205,10 @@ private:
         const std::vector<TrackEnd> ends = EditEnds();
         if (ExportStatus s = output_.Close(); !s.Ok())
             return s;
-        if (!ends.empty() && !SetEditListEnds(output_.Path(), ends))
+        if (!ends.empty() && !SetEditListEnds(output_.Descriptor(), ends))
             return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
                                         "The ends of the movie's tracks cannot be written into it.");
-        if (component_.movFlags.find("rtphint") != std::string::npos && !MatchHintEdits(output_.Path()))
+        if (component_.movFlags.find("rtphint") != std::string::npos && !MatchHintEdits(output_.Descriptor()))
             return ExportStatus::Failed(ExportError::kWriteFailed, ExportStep::Finish,
                                         "The hint tracks' ends cannot be written into the movie.");
         return {};
@@ -231,6 +240,14 @@ ExportResult RunExport(const ExportComponent& component, const ExportSettings& s
                                                  stamp.first < 0 ? "The movie file " + name + " is missing."
                                                                  : "The movie file " + name +
                                                                        " changed since it was opened.");
+            result.status.About(path);
+            return result;
+        }
+        // A movie shown from its header while its packets are read has
+        // nothing to export yet.
+        if (!s.source->complete) {
+            result.status = ExportStatus::Failed(ExportError::kSourceUnreadable, ExportStep::OpenSource,
+                                                 "The movie file " + FileNameOf(path) + " is still being read.");
             result.status.About(path);
             return result;
         }

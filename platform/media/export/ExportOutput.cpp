@@ -31,6 +31,10 @@ ExportOutput::ExportOutput(const ExportComponent& component, std::string target)
 
 ExportOutput::~ExportOutput()
 {
+    if (context_ && (context_->flags & AVFMT_FLAG_CUSTOM_IO)) {
+        FreeFileWriter(context_->pb);
+        context_->pb = nullptr;
+    }
     context_.reset();
     Discard();
 }
@@ -61,17 +65,14 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
         removedOnSignal_->Set(tempFolder_, true);
         outputPath_ = tempFolder_ + "/%05d." + (component_.extension.empty() ? "png" : component_.extension);
     } else {
-        std::string pattern = (folder / ("." + target.filename().string() + "-XXXXXX")).string();
-        const int fd = mkstemp(pattern.data());
-        if (fd < 0)
-            return cannotCreate(errno);
-        // mkstemp makes the file private; the finished movie gets the
-        // permissions any new file of the user's would get.
-        const mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-        ::close(fd);
-        tempFile_ = pattern;
+        // Made with the permissions any new file of the user's gets, and
+        // kept open until the movie is complete.
+        file_ = FileDescriptor(CreateTemporaryFile(folder.string(), target.filename().string(), tempFile_));
+        if (!file_.Valid()) {
+            const int failure = errno;
+            tempFile_.clear();
+            return cannotCreate(failure);
+        }
         removedOnSignal_->Set(tempFile_, false);
         outputPath_ = tempFile_;
     }
@@ -97,10 +98,16 @@ AVStream* ExportOutput::AddStream()
 ExportStatus ExportOutput::WriteHeader()
 {
     const LibavMessages said;
-    if (!(format_->flags & AVFMT_NOFILE))
-        if (const int opened = avio_open(&context_->pb, outputPath_.c_str(), AVIO_FLAG_WRITE); opened < 0)
+    if (!(format_->flags & AVFMT_NOFILE)) {
+        context_->pb = MakeFileWriter(file_.Get(), kWriteBlock);
+        if (!context_->pb)
             return ExportStatus::Libav(ExportError::kCannotCreate, ExportStep::WriteHeader,
-                                       "The movie's file cannot be opened for writing", opened, said.Text());
+                                       "The movie's file cannot be opened for writing", AVERROR(ENOMEM), said.Text());
+        context_->flags |= AVFMT_FLAG_CUSTOM_IO;
+        // Written a block at a time; libav would flush a writer of ours
+        // after every packet.
+        context_->flush_packets = 0;
+    }
     DictionaryPtr options;
     if (!component_.movFlags.empty())
         SetOption(options, "movflags", component_.movFlags);
@@ -177,10 +184,11 @@ ExportStatus ExportOutput::Close()
         return Refused(ExportStep::Finish, "The format refused to finish the file", trailer, said.Text());
     if (context_->pb) {
         avio_flush(context_->pb);
-        if (context_->pb->error < 0)
-            return DiskFailed(ExportStep::Finish, context_->pb->error);
-        if (const int closed = avio_closep(&context_->pb); closed < 0)
-            return DiskFailed(ExportStep::Finish, closed);
+        const int error = context_->pb->error;
+        FreeFileWriter(context_->pb);
+        context_->pb = nullptr;
+        if (error < 0)
+            return DiskFailed(ExportStep::Finish, error);
     }
     context_.reset();
     return {};
@@ -190,6 +198,8 @@ ExportStatus ExportOutput::Commit()
 {
     if (tempFile_.empty())
         return CommitPictures();
+    if (!file_.Close())
+        return DiskFailed(ExportStep::Finish, AVERROR(errno));
     std::error_code error;
     fs::rename(tempFile_, target_, error);
     if (error)
@@ -281,6 +291,7 @@ ExportStatus ExportOutput::CommitPictures()
 
 void ExportOutput::Discard()
 {
+    file_.Close();
     std::error_code error;
     if (!tempFile_.empty())
         fs::remove(tempFile_, error);

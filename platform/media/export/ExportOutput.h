@@ -9,6 +9,7 @@
 #pragma once
 
 #include "platform/media/codec/ExportComponent.h"
+#include "platform/media/codec/FileIo.h"
 #include "platform/media/codec/LibavPtr.h"
 #include "platform/media/export/ExportError.h"
 #include "platform/media/export/ExportStop.h"
@@ -41,8 +42,12 @@ public:
     // `streamShift` in the stream's. The shape of transcode.c's
     // encode_write_frame.
     ExportStatus WriteEncoded(AVCodecContext* encoder, AVStream* stream, int64_t shift = 0, int64_t streamShift = 0);
-    // Writes the trailer and closes the file.
+    // Writes the trailer and everything still buffered; the file stays
+    // open for the finishing touches (its descriptor) until Commit().
     ExportStatus Close();
+    // The written file, open for reading and writing after Close(); -1 for
+    // a format that writes its own files (a picture sequence).
+    int Descriptor() const { return file_.Get(); }
     // Moves the closed output over the target.
     ExportStatus Commit();
 
@@ -66,6 +71,7 @@ private:
     const std::string target_;
     const AVOutputFormat* format_ = nullptr;
     std::string tempFile_;
+    FileDescriptor file_; // tempFile_, made and written once
     std::string tempFolder_;
     std::string outputPath_;
     std::optional<RemovedOnSignal> removedOnSignal_; // tempFile_ or tempFolder_

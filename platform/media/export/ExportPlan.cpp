@@ -112,19 +112,16 @@ bool MuxerAccepts(const AVOutputFormat* format, const std::string& movFlags, con
 // The video frames of one source, as the plan looks at them.
 class SourceFrames {
 public:
-    explicit SourceFrames(const MediaIndex& index) : index_(index), packets_(index.video.packets)
-    {
-        // The smallest presentation time from each packet on, decode order.
-        laterMin_.assign(packets_.size() + 1, INT64_MAX);
-        for (size_t i = packets_.size(); i-- > 0;)
-            laterMin_[i] = std::min(laterMin_[i + 1], packets_[i].pts);
-    }
+    explicit SourceFrames(const MediaIndex& index) : index_(index), packets_(index.video.packets) {}
 
     const IndexedPacket& Packet(int64_t n) const { return packets_[size_t(n)]; }
 
     // A key frame that decoding can start from with every later packet
     // decodable: none that follows it in decode order is shown before it.
-    bool Clean(int64_t n) const { return Packet(n).key && laterMin_[size_t(n) + 1] > Packet(n).pts; }
+    bool Clean(int64_t n) const
+    {
+        return Packet(n).key && index_.video.laterMinPts[size_t(n) + 1] > Packet(n).pts;
+    }
 
     // The frames shown in [start, end) seconds.
     struct Shown {
@@ -139,10 +136,11 @@ public:
         const IndexedStream& video = index_.video;
         Shown shown;
         shown.toPts = INT64_MIN;
-        for (uint32_t n : video.byPts) {
+        // From the first frame shown at or after the start (those before
+        // it are passed over), in presentation order.
+        for (size_t i = index_.ShownFrom(video, start - kEps); i < video.byPts.size(); ++i) {
+            const uint32_t n = video.byPts[i];
             const double t = index_.Seconds(video, packets_[n].pts);
-            if (t < start - kEps)
-                continue;
             if (t >= end - kEps) {
                 shown.toPts = packets_[n].pts;
                 break;
@@ -193,7 +191,6 @@ public:
 private:
     const MediaIndex& index_;
     const std::vector<IndexedPacket>& packets_;
-    std::vector<int64_t> laterMin_;
 };
 
 class Planner {
@@ -517,11 +514,9 @@ private:
         if (cut.feedFrom <= 0)
             cut.feedFrom = -std::numeric_limits<double>::infinity();
         cut.feedTo = end + 2 * packet;
-        for (uint32_t n : audio.byPts) {
-            if (index.Seconds(audio, audio.packets[n].pts) >= end - kEps)
-                break;
-            cut.lastPts = audio.packets[n].pts;
-        }
+        // The last packet shown before the end.
+        if (const size_t past = index.ShownFrom(audio, end - kEps); past > 0)
+            cut.lastPts = audio.packets[audio.byPts[past - 1]].pts;
     }
 
     // Whether the cut needs the edit list at the start: the start falls
@@ -532,12 +527,11 @@ private:
     {
         const MediaIndex& index = *s.source;
         const auto& packets = index.audio.packets;
-        for (size_t n = 0; n < packets.size(); ++n) {
-            const double t = index.Seconds(index.audio, packets[n].pts);
-            if (t + packets[n].duration * av_q2d(index.audio.timeBase) > s.zero + kEps)
-                return t < s.zero - kEps || (n > 0 && !packets[n - 1].discard);
-        }
-        return false;
+        // The first packet (decode order) that ends after the start.
+        const size_t n = index.FirstEndingAfter(index.audio, s.zero + kEps);
+        if (n == packets.size())
+            return false;
+        return index.Seconds(index.audio, packets[n].pts) < s.zero - kEps || (n > 0 && !packets[n - 1].discard);
     }
 
     // Whether the cut needs the edit list at the end: the end falls inside
@@ -548,13 +542,10 @@ private:
         const double end = s.zero + s.length;
         if (end >= index.duration - kEps)
             return false;
-        for (const IndexedPacket& p : index.audio.packets) {
-            const double t = index.Seconds(index.audio, p.pts);
-            const double packetEnd = t + p.duration * av_q2d(index.audio.timeBase);
-            if (!p.discard && t < end - kEps && packetEnd > end + kEps)
-                return true;
-        }
-        return false;
+        // Of the packets shown that start before the end, the one that
+        // ends last.
+        const size_t before = index.ShownFrom(index.audio, end - kEps);
+        return before > 0 && index.audio.shownEndsUpTo[before - 1] > end + kEps;
     }
 
     bool CanCopyAudio() const

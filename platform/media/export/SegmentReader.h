@@ -10,6 +10,8 @@
 #include "platform/media/source/MediaIndex.h"
 #include "platform/media/source/SourceFiles.h"
 
+#include <deque>
+
 namespace media {
 
 class SegmentReader {
@@ -30,6 +32,20 @@ public:
     int SoundStream() const { return sound_; }
     const AVStream& Stream(int index) const { return *input_->streams[index]; }
 
+    // What a segment reads first: the video packet it starts from (null
+    // when it reads no video) and the time (source seconds) from which its
+    // sound is needed, sound ending before it being passed over.
+    struct Start {
+        const IndexedPacket* video = nullptr;
+        bool sound = false;
+        double soundFrom = 0;
+    };
+    // Reading goes on from where the last reader of the file stopped, the
+    // packets read since the start given handed out again first, when
+    // those are still at hand: no seek, and the file read once from end to
+    // end for pieces that follow each other. False, nothing changed, when
+    // they are not (Seek or Rewind then).
+    bool GoOn(const Start& start);
     // Moves to the last key frame of `stream` at or before `timestamp`
     // (the stream's time base), or as near as the file allows; where the
     // file allows no seek, reading starts at its beginning.
@@ -49,9 +65,24 @@ private:
     ExportStatus Prepare();
     void Reopen();
 
+    void Forget();
+    // Keeps a packet read for a next segment (see GoOn).
+    void Remember(const AVPacket& read);
+    void Remember(PacketPtr kept);
+
     SourceFiles& files_;                // the export's, outlives the reader
     const MediaIndex* index_ = nullptr; // the caller's, outlives the reader
     InputContextPtr input_;
+    // The packets read last, in the order read, up to where input_ stands
+    // (kept within kReadBack* below), and the first of them Read hands out
+    // again.
+    std::deque<PacketPtr> readBack_;
+    size_t readBackBytes_ = 0;
+    size_t replay_ = 0;
+    // Packets counted from the first read since the last seek: the front
+    // of readBack_, and the last two video key frames read.
+    uint64_t firstKept_ = 0;
+    uint64_t keysKept_[2] = {0, 0};
     bool reused_ = false; // input_ was open before this segment
     bool failed_ = false; // input_ is not given back
     int video_ = -1;

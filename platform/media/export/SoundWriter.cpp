@@ -109,18 +109,10 @@ ExportStatus SoundWriter::Begin(const ExportSegment& segment, const AVStream& in
         const MediaIndex& index = *segment.source;
         copiedTo_ = -1;
         continuesAt_ = -1;
-        shownTo_ = 0;
-        for (const IndexedPacket& p : packets)
-            if (!p.discard)
-                shownTo_ = std::max(shownTo_, index.Seconds(index.audio, p.pts + p.duration));
+        shownTo_ = index.audio.shownEnd;
         primeFrom_ = start_;
-        for (size_t n = 0; n < packets.size(); ++n) {
-            const double t = index.Seconds(index.audio, packets[n].pts);
-            if (t + packets[n].duration * av_q2d(index.audio.timeBase) > start_ + kTimeEps) {
-                primeFrom_ = index.Seconds(index.audio, packets[n > 0 ? n - 1 : 0].pts);
-                break;
-            }
-        }
+        if (const size_t n = index.FirstEndingAfter(index.audio, start_ + kTimeEps); n < packets.size())
+            primeFrom_ = index.Seconds(index.audio, packets[n > 0 ? n - 1 : 0].pts);
         return {};
     }
     decoder_ = OpenDecoder(*input.codecpar, input.time_base);

@@ -6,21 +6,6 @@
 
 namespace media {
 
-namespace {
-
-// Whether a packet read is the index's packet: by presentation time, or
-// decode time where the file gives none.
-bool SamePacket(const IndexedPacket& listed, const AVPacket& read)
-{
-    if (read.pts != AV_NOPTS_VALUE)
-        return read.pts == listed.pts;
-    if (read.dts != AV_NOPTS_VALUE)
-        return read.dts == listed.dts;
-    return true;
-}
-
-} // namespace
-
 std::unique_ptr<VideoWriter> VideoWriter::Make(ExportOutput& output, ExportProgress& progress, const ExportPlan& plan)
 {
     switch (plan.video) {

@@ -60,6 +60,13 @@ void MoviePlayer::SetMovie(std::shared_ptr<::media::Movie> movie)
         View()->setMovie(std::move(movie));
 }
 
+void MoviePlayer::UpdateMovie(std::shared_ptr<::media::Movie> movie)
+{
+    CallScope scope(calls_);
+    if (View())
+        View()->updateMovie(std::move(movie));
+}
+
 double MoviePlayer::Position() const
 {
     return View() ? View()->position() : 0;

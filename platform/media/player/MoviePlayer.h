@@ -30,6 +30,12 @@ public:
     // The movie shown; null clears the player.
     std::shared_ptr<::media::Movie> Movie() const;
     void SetMovie(std::shared_ptr<::media::Movie> movie);
+    // The movie shown, now read whole: the same file as Movie(), given while
+    // its packets were being read (MovieLoad). The player keeps its
+    // picture, position and playing, and takes the movie's duration and
+    // frame starts; a movie of another file, or whose time line starts
+    // elsewhere, is set as SetMovie sets it.
+    void UpdateMovie(std::shared_ptr<::media::Movie> movie);
     // Seconds. Setting the position shows the exact frame at that time; it
     // is kept within 0 .. Duration().
     double Position() const;

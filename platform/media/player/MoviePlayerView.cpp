@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace media {
 
@@ -84,6 +85,20 @@ void MoviePlayerView::closeMovie()
     sound_.reset();
 }
 
+namespace {
+
+// What a player's decoder plays of a movie: the file, the stream time that
+// is its time 0, and whether it has pictures and sound.
+std::tuple<std::string, std::optional<double>, bool, bool> PlayedFrom(const Movie& movie)
+{
+    const auto timeline = movie.Timeline();
+    if (!timeline.empty() && timeline.front().source)
+        return {timeline.front().source->path, timeline.front().source->origin, movie.HasVideo(), movie.HasAudio()};
+    return {movie.Path(), std::nullopt, movie.HasVideo(), movie.HasAudio()};
+}
+
+} // namespace
+
 void MoviePlayerView::setMovie(std::shared_ptr<Movie> movie)
 {
     stop();
@@ -121,6 +136,18 @@ void MoviePlayerView::setMovie(std::shared_ptr<Movie> movie)
             sound_.reset();
         }
     }
+    updateBar();
+    update();
+}
+
+void MoviePlayerView::updateMovie(std::shared_ptr<Movie> movie)
+{
+    if (!movie_ || !movie || !decoder_ || PlayedFrom(*movie) != PlayedFrom(*movie_)) {
+        setMovie(std::move(movie));
+        return;
+    }
+    movie_ = std::move(movie);
+    duration_ = std::max(0.0, movie_->Duration());
     updateBar();
     update();
 }

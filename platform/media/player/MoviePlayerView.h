@@ -34,6 +34,8 @@ public:
     // The movie shown; null clears the player. A playing movie is stopped
     // first (with its stop report). The new one shows its first picture.
     void setMovie(std::shared_ptr<Movie> movie);
+    // See MoviePlayer::UpdateMovie.
+    void updateMovie(std::shared_ptr<Movie> movie);
     const std::shared_ptr<Movie>& movie() const { return movie_; }
 
     // Seconds; 0 without a movie.

@@ -438,7 +438,18 @@ void PlayerDecoder::emitVideo(const AVFrame* frame, bool interim)
     picture->rotation = rotation_;
     picture->aspect = aspect;
     picture->interim = interim;
-    video_.push(serial_, std::move(picture));
+    // A stand-in finished after the pointer moved on goes to the newer
+    // request, as the nearest picture there is until that one's own comes,
+    // rather than to a request the queue no longer takes: while the
+    // stand-ins take longer than the pointer's steps (a loaded machine, key
+    // frames far apart in a long movie), every one of them still shows.
+    uint64_t serial = serial_;
+    if (interim) {
+        std::lock_guard lock(shared_->mutex);
+        if (shared_->request && shared_->request->scrub)
+            serial = shared_->request->serial;
+    }
+    video_.push(serial, std::move(picture));
 }
 
 bool PlayerDecoder::prepareResampler(const AVFrame* frame)

@@ -31,8 +31,10 @@ struct PlayerAudioFormat {
 // the newest picture decoded before the time, at worst the key frame before
 // it (decoded on its own, as the frame-threaded decoder holds its first
 // pictures back), so that a pointer dragged over a movie with key frames far
-// apart keeps showing new pictures. A request the decoder can reach by decoding on
-// from where it is (no key frame between) does not go back to a key frame.
+// apart keeps showing new pictures; a stand-in that is ready only after the
+// pointer moved on is delivered to the newer request as its first stand-in.
+// A request the decoder can reach by decoding on from where it is (no key
+// frame between) does not go back to a key frame.
 //
 // Pictures are scaled to the display size the GUI last gave when that is
 // smaller than the movie's own, so large movies cost little to show small.

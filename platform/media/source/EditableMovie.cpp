@@ -182,6 +182,19 @@ int64_t EditableMovie::DataSize(int64_t start, int64_t duration) const
     return bytes;
 }
 
+namespace {
+
+// The source's key frames from the first shown at or after `seconds`, in
+// presentation order.
+std::vector<uint32_t>::const_iterator KeysFrom(const MediaIndex& source, double seconds)
+{
+    const IndexedStream& video = source.video;
+    return std::partition_point(video.keysByPts.begin(), video.keysByPts.end(),
+                                [&](uint32_t n) { return source.Seconds(video, video.packets[n].pts) < seconds; });
+}
+
+} // namespace
+
 std::vector<double> EditableMovie::KeyFrameTimes() const
 {
     if (!Edited())
@@ -191,14 +204,12 @@ std::vector<double> EditableMovie::KeyFrameTimes() const
     double offset = 0;
     for (const MovieSegment& s : segments_) {
         const IndexedStream& video = s.source->video;
-        if (video.Present())
-            for (uint32_t n : video.byPts) {
-                if (!video.packets[n].key)
-                    continue;
-                const double t = s.source->Seconds(video, video.packets[n].pts);
-                if (t >= s.start - kTimeEpsilon && t < s.start + s.length - kTimeEpsilon)
-                    times.push_back(offset + std::max(0.0, t - s.start));
-            }
+        for (auto key = KeysFrom(*s.source, s.start - kTimeEpsilon); key != video.keysByPts.end(); ++key) {
+            const double t = s.source->Seconds(video, video.packets[*key].pts);
+            if (t >= s.start + s.length - kTimeEpsilon)
+                break;
+            times.push_back(offset + std::max(0.0, t - s.start));
+        }
         offset += s.length;
     }
     return times;
@@ -214,21 +225,18 @@ bool EditableMovie::NextKeyFrame(int64_t& time, int64_t& duration) const
     double offset = 0;
     for (const MovieSegment& s : segments_) {
         const IndexedStream& video = s.source->video;
-        if (video.Present())
-            for (uint32_t n : video.byPts) {
-                const IndexedPacket& p = video.packets[n];
-                if (!p.key)
-                    continue;
-                const double t = s.source->Seconds(video, p.pts);
-                if (t < s.start - kTimeEpsilon || t >= s.start + s.length - kTimeEpsilon)
-                    continue;
-                const int64_t units = RoundToInt64((offset + std::max(0.0, t - s.start)) * scale);
-                if (units >= time) {
-                    time = units;
-                    duration = RoundToInt64(p.duration * av_q2d(video.timeBase) * scale);
-                    return true;
-                }
+        for (auto key = KeysFrom(*s.source, s.start - kTimeEpsilon); key != video.keysByPts.end(); ++key) {
+            const IndexedPacket& p = video.packets[*key];
+            const double t = s.source->Seconds(video, p.pts);
+            if (t >= s.start + s.length - kTimeEpsilon)
+                break;
+            const int64_t units = RoundToInt64((offset + std::max(0.0, t - s.start)) * scale);
+            if (units >= time) {
+                time = units;
+                duration = RoundToInt64(p.duration * av_q2d(video.timeBase) * scale);
+                return true;
             }
+        }
         offset += s.length;
     }
     time = -1;

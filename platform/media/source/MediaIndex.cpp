@@ -1,6 +1,7 @@
 #include "platform/media/source/MediaIndex.h"
 
 #include "platform/media/codec/CompositionOffsets.h"
+#include "platform/media/codec/FileIo.h"
 #include "platform/media/codec/Rounding.h"
 
 extern "C" {
@@ -10,6 +11,7 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <atomic>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -45,6 +47,30 @@ int BestStream(AVFormatContext* context, AVMediaType type)
     return found;
 }
 
+// The packets a stream is expected to hold, from its header: the demuxer's
+// own index where it lists every sample, else the duration at the stream's
+// rate. Room is made for them at once, and no more; for a header that
+// states some absurd length, no more than some 11 hours of video (the
+// packets still read beyond make more room as they come).
+size_t ExpectedPackets(const AVFormatContext& context, const AVStream& stream)
+{
+    constexpr double kMost = 1 << 20;
+    if (std::string(context.iformat->name).rfind("mov,", 0) == 0)
+        return size_t(std::max(0, avformat_index_get_entries_count(&stream)));
+    double seconds = 0;
+    if (stream.duration > 0)
+        seconds = double(stream.duration) * av_q2d(stream.time_base);
+    else if (context.duration > 0)
+        seconds = double(context.duration) / AV_TIME_BASE;
+    const AVCodecParameters& par = *stream.codecpar;
+    double perSecond = 0;
+    if (par.codec_type == AVMEDIA_TYPE_VIDEO)
+        perSecond = av_q2d(stream.avg_frame_rate.num > 0 ? stream.avg_frame_rate : stream.r_frame_rate);
+    else if (par.sample_rate > 0)
+        perSecond = double(par.sample_rate) / (par.frame_size > 0 ? par.frame_size : 1024);
+    return size_t(std::clamp(seconds * perSecond, 0.0, kMost));
+}
+
 void Prepare(IndexedStream& indexed, AVFormatContext* context, int stream)
 {
     indexed.stream = stream;
@@ -53,7 +79,7 @@ void Prepare(IndexedStream& indexed, AVFormatContext* context, int stream)
     indexed.timeBase = context->streams[stream]->time_base;
     indexed.parameters.reset(avcodec_parameters_alloc());
     avcodec_parameters_copy(indexed.parameters.get(), context->streams[stream]->codecpar);
-    indexed.packets.reserve(4096);
+    indexed.packets.reserve(ExpectedPackets(*context, *context->streams[stream]));
 }
 
 // A day: no gap between two packets of a stream, and no packet duration,
@@ -211,7 +237,7 @@ int64_t TrimmedAtEnd(const AVPacket& packet, const AVStream& stream)
 // cannot, or when the demuxer is one that takes any file.
 InputContextPtr OpenInput(const std::string& path)
 {
-    InputContextPtr context = OpenMovieFile(path);
+    InputContextPtr context = OpenMovieFile(path, kLongReadBlock);
     if (!context || RejectedDemuxer(context->iformat->name))
         return nullptr;
     if (avformat_find_stream_info(context.get(), nullptr) < 0)
@@ -227,12 +253,15 @@ void DiscardOtherStreams(AVFormatContext* context, const MediaIndex& index)
             context->streams[i]->discard = AVDISCARD_ALL;
 }
 
-// Reads every packet of the indexed streams from where the context stands.
-void ReadEveryPacket(AVFormatContext* context, MediaIndex& index)
+// Reads every packet of the indexed streams from where the context stands;
+// false when `stop` was set meanwhile.
+bool ReadEveryPacket(AVFormatContext* context, MediaIndex& index, const std::atomic<bool>* stop)
 {
     PacketPtr packet = MakePacket();
     int64_t lastVideo = AV_NOPTS_VALUE, lastAudio = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
+        if (stop && stop->load(std::memory_order_relaxed))
+            return false;
         IndexedStream* target = nullptr;
         int64_t* last = nullptr;
         if (packet->stream_index == index.video.stream) {
@@ -262,6 +291,7 @@ void ReadEveryPacket(AVFormatContext* context, MediaIndex& index)
         }
         av_packet_unref(packet.get());
     }
+    return true;
 }
 
 // The ISO/QuickTime demuxer lists every sample of the file in its stream
@@ -537,10 +567,59 @@ bool MediaIndex::Unbelievable(const IndexedStream& stream, const AVPacket& packe
     return (pts < first && far(pts, first)) || (pts > last && far(pts, last));
 }
 
+bool SamePacket(const IndexedPacket& listed, const AVPacket& read)
+{
+    if (read.pts != AV_NOPTS_VALUE)
+        return read.pts == listed.pts;
+    if (read.dts != AV_NOPTS_VALUE)
+        return read.dts == listed.dts;
+    return true;
+}
+
 bool IsCutOff(const AVPacket& packet, int64_t fileSize)
 {
     return (packet.flags & AV_PKT_FLAG_CORRUPT) && packet.pos >= 0 && packet.size >= 0 &&
            packet.pos >= fileSize - packet.size;
+}
+
+void Tabulate(MediaIndex& index)
+{
+    for (IndexedStream* s : {&index.video, &index.audio}) {
+        const auto& packets = s->packets;
+        s->keysByPts.clear();
+        for (uint32_t n : s->byPts)
+            if (packets[n].key)
+                s->keysByPts.push_back(n);
+        s->laterMinPts.assign(packets.size() + 1, INT64_MAX);
+        for (size_t n = packets.size(); n-- > 0;)
+            s->laterMinPts[n] = std::min(s->laterMinPts[n + 1], packets[n].pts);
+        const double tick = av_q2d(s->timeBase);
+        auto end = [&](const IndexedPacket& p) { return index.Seconds(*s, p.pts) + p.duration * tick; };
+        s->endsUpTo.resize(packets.size());
+        for (size_t n = 0; n < packets.size(); ++n)
+            s->endsUpTo[n] = n == 0 ? end(packets[n]) : std::max(s->endsUpTo[n - 1], end(packets[n]));
+        s->shownEndsUpTo.resize(s->byPts.size());
+        s->shownEnd = 0;
+        for (size_t i = 0; i < s->byPts.size(); ++i) {
+            const IndexedPacket& p = packets[s->byPts[i]];
+            s->shownEndsUpTo[i] = i == 0 ? end(p) : std::max(s->shownEndsUpTo[i - 1], end(p));
+            s->shownEnd = std::max(s->shownEnd, index.Seconds(*s, p.pts + p.duration));
+        }
+    }
+}
+
+size_t MediaIndex::ShownFrom(const IndexedStream& stream, double seconds) const
+{
+    const auto& order = stream.byPts;
+    return size_t(std::partition_point(order.begin(), order.end(),
+                                       [&](uint32_t n) { return Seconds(stream, stream.packets[n].pts) < seconds; }) -
+                  order.begin());
+}
+
+size_t MediaIndex::FirstEndingAfter(const IndexedStream& stream, double seconds) const
+{
+    const auto& ends = stream.endsUpTo;
+    return size_t(std::upper_bound(ends.begin(), ends.end(), seconds) - ends.begin());
 }
 
 int64_t MediaIndex::DecodeStartFor(int64_t packet) const
@@ -553,15 +632,24 @@ int64_t MediaIndex::DecodeStartFor(int64_t packet) const
     return key;
 }
 
-InputContextPtr OpenMovieFile(const std::string& path)
+InputContextPtr OpenMovieFile(const std::string& path, int block)
 {
+    AVIOContext* reader = OpenFileReader(path, block);
+    if (!reader)
+        return nullptr;
     AVFormatContext* raw = avformat_alloc_context();
-    if (!raw)
+    if (!raw) {
+        CloseFileReader(reader);
         return nullptr;
+    }
     raw->flags |= AVFMT_FLAG_GENPTS;
-    // On failure avformat_open_input frees the context and clears raw.
-    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0)
+    raw->pb = reader;
+    // On failure avformat_open_input frees the context (not the reader)
+    // and clears raw.
+    if (avformat_open_input(&raw, path.c_str(), nullptr, nullptr) < 0) {
+        CloseFileReader(reader);
         return nullptr;
+    }
     return InputContextPtr(raw);
 }
 
@@ -661,13 +749,19 @@ bool OpenAndChooseStreams(const std::string& path, IndexBuild& build)
 
 // Phase 2: the packets of the chosen streams, from the sample tables or by
 // reading them all, those whose times cannot be believed left out; a
-// stream that shows nothing is dropped. False when nothing is left.
-bool GatherPackets(IndexReading reading, IndexBuild& build)
+// stream that shows nothing is dropped. False when nothing is left, or
+// when `stop` was set while they were read.
+bool GatherPackets(IndexReading reading, IndexBuild& build, const std::atomic<bool>* stop)
 {
+    const auto stopped = [stop] { return stop && stop->load(std::memory_order_relaxed); };
     MediaIndex& index = *build.index;
+    if (stopped())
+        return false;
     const TableResult tables = reading == IndexReading::Fastest
                                    ? ReadFromSampleTables(build.context.get(), index, build.videoRules, build.audioRules)
                                    : TableResult::Unsuitable;
+    if (stopped())
+        return false;
     if (tables != TableResult::Indexed) {
         if (tables == TableResult::Refused) {
             // The check read from the file: start again from a fresh open.
@@ -676,7 +770,8 @@ bool GatherPackets(IndexReading reading, IndexBuild& build)
                 return false;
             DiscardOtherStreams(build.context.get(), index);
         }
-        ReadEveryPacket(build.context.get(), index);
+        if (!ReadEveryPacket(build.context.get(), index, stop))
+            return false;
     }
     DropContradictedRuns(index.video, build.videoRules);
     DropContradictedRuns(index.audio, build.audioRules);
@@ -692,6 +787,28 @@ bool GatherPackets(IndexReading reading, IndexBuild& build)
     return index.video.Present() || index.audio.Present();
 }
 
+// The picture's shape as the video stream's header gives it: display
+// size, turn and matrix.
+void SetPictureShape(MediaIndex& index, AVFormatContext& context)
+{
+    const AVStream* stream = context.streams[index.video.stream];
+    const AVCodecParameters* par = stream->codecpar;
+    AVRational sar = av_guess_sample_aspect_ratio(&context, const_cast<AVStream*>(stream), nullptr);
+    index.displayHeight = par->height;
+    index.displayWidth = par->width;
+    if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{1, 1}) != 0)
+        index.displayWidth = std::max(1, RoundToInt(par->width * av_q2d(sar)));
+    index.rotation = DisplayRotation(*stream);
+    size_t matrixSize = 0;
+    if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
+        matrix && matrixSize >= 9 * sizeof(int32_t)) {
+        index.displayMatrix.resize(9);
+        std::memcpy(index.displayMatrix.data(), matrix, 9 * sizeof(int32_t));
+    }
+    if (index.rotation % 180 != 0)
+        std::swap(index.displayWidth, index.displayHeight);
+}
+
 // Phase 3: the streams finished: presentation order, durations and
 // decode times filled in, and the picture's shape (display size, turn,
 // matrix).
@@ -702,27 +819,35 @@ void FinishStreams(IndexBuild& build)
     if (index.video.Present()) {
         Finish(index.video, build.videoRules);
         MakeDecodeTimes(index.video);
-        const AVStream* stream = context->streams[index.video.stream];
-        const AVCodecParameters* par = stream->codecpar;
-        AVRational sar = av_guess_sample_aspect_ratio(context, const_cast<AVStream*>(stream), nullptr);
-        index.displayHeight = par->height;
-        index.displayWidth = par->width;
-        if (sar.num > 0 && sar.den > 0 && av_cmp_q(sar, AVRational{1, 1}) != 0)
-            index.displayWidth = std::max(1, RoundToInt(par->width * av_q2d(sar)));
-        index.rotation = DisplayRotation(*stream);
-        size_t matrixSize = 0;
-        if (const uint8_t* matrix = av_stream_get_side_data(stream, AV_PKT_DATA_DISPLAYMATRIX, &matrixSize);
-            matrix && matrixSize >= 9 * sizeof(int32_t)) {
-            index.displayMatrix.resize(9);
-            std::memcpy(index.displayMatrix.data(), matrix, 9 * sizeof(int32_t));
-        }
-        if (index.rotation % 180 != 0)
-            std::swap(index.displayWidth, index.displayHeight);
+        SetPictureShape(index, *context);
     } else {
         index.frameRate = AVRational{0, 1};
     }
     if (index.audio.Present())
         Finish(index.audio, build.audioRules);
+}
+
+// The time scale (see PlaceOnTimeLine), from the streams and the frame
+// rate.
+void SetTimeScale(MediaIndex& index)
+{
+    if (index.video.Present()) {
+        const AVRational tb = index.video.timeBase;
+        const AVRational rate = index.frameRate;
+        const int64_t unitsPerFrameNum = int64_t(tb.den) * rate.den;
+        const int64_t unitsPerFrameDen = int64_t(tb.num) * rate.num;
+        if (tb.num == 1 && tb.den >= 1 && unitsPerFrameDen > 0 && unitsPerFrameNum % unitsPerFrameDen == 0)
+            index.timeScale = tb.den;
+        else {
+            const int64_t scale = rate.num;
+            const int64_t factor = std::max<int64_t>(1, (600 + scale - 1) / scale);
+            index.timeScale = scale * factor;
+        }
+    } else {
+        index.timeScale = index.audio.parameters->sample_rate;
+    }
+    if (index.timeScale < 600)
+        index.timeScale *= (600 + index.timeScale - 1) / index.timeScale;
 }
 
 // Phase 4: the movie's time line. Movie time 0 is the earliest first
@@ -759,24 +884,44 @@ void PlaceOnTimeLine(IndexBuild& build)
     }
     index.origin = origin;
     index.duration = std::max(0.0, end - origin);
+    SetTimeScale(index);
+}
 
-    if (index.video.Present()) {
-        const AVRational tb = index.video.timeBase;
-        const AVRational rate = index.frameRate;
-        const int64_t unitsPerFrameNum = int64_t(tb.den) * rate.den;
-        const int64_t unitsPerFrameDen = int64_t(tb.num) * rate.num;
-        if (tb.num == 1 && tb.den >= 1 && unitsPerFrameDen > 0 && unitsPerFrameNum % unitsPerFrameDen == 0)
-            index.timeScale = tb.den;
-        else {
-            const int64_t scale = rate.num;
-            const int64_t factor = std::max<int64_t>(1, (600 + scale - 1) / scale);
-            index.timeScale = scale * factor;
-        }
-    } else {
-        index.timeScale = index.audio.parameters->sample_rate;
+// Movie time 0 and the duration as the header states them, until the
+// packets tell: the earliest start of the two streams and the latest end
+// (the container's duration where the streams give none).
+void SetHeaderTimes(MediaIndex& index, const AVFormatContext& context)
+{
+    double origin = 1e300, end = -1e300;
+    for (const IndexedStream* s : {&index.video, &index.audio}) {
+        if (!s->Present())
+            continue;
+        const AVStream& stream = *context.streams[s->stream];
+        if (stream.start_time == AV_NOPTS_VALUE)
+            continue;
+        origin = std::min(origin, double(stream.start_time) * av_q2d(s->timeBase));
+        if (stream.duration > 0)
+            end = std::max(end, double(stream.start_time + stream.duration) * av_q2d(s->timeBase));
     }
-    if (index.timeScale < 600)
-        index.timeScale *= (600 + index.timeScale - 1) / index.timeScale;
+    const double containerStart = context.start_time != AV_NOPTS_VALUE ? double(context.start_time) / AV_TIME_BASE : 0;
+    if (origin > 1e299)
+        origin = containerStart;
+    if (end < -1e299 && context.duration > 0)
+        end = containerStart + double(context.duration) / AV_TIME_BASE;
+    index.origin = origin;
+    index.duration = std::max(0.0, end - origin);
+}
+
+// Phases 2 to 4 and the lookups; nothing when `stop` was set meanwhile.
+std::shared_ptr<const MediaIndex> FinishBuild(IndexReading reading, IndexBuild& build, const std::atomic<bool>* stop)
+{
+    if (!GatherPackets(reading, build, stop))
+        return nullptr;
+    FinishStreams(build);
+    PlaceOnTimeLine(build);
+    Tabulate(*build.index);
+    build.context.reset();
+    return std::move(build.index);
 }
 
 } // namespace
@@ -784,11 +929,60 @@ void PlaceOnTimeLine(IndexBuild& build)
 std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path, IndexReading reading)
 {
     IndexBuild build;
-    if (!OpenAndChooseStreams(path, build) || !GatherPackets(reading, build))
+    if (!OpenAndChooseStreams(path, build))
         return nullptr;
-    FinishStreams(build);
-    PlaceOnTimeLine(build);
-    return build.index;
+    return FinishBuild(reading, build, nullptr);
+}
+
+struct StagedIndex::State {
+    IndexBuild build;
+    IndexReading reading = IndexReading::Fastest;
+};
+
+StagedIndex::StagedIndex(std::unique_ptr<State> state) : state_(std::move(state)) {}
+StagedIndex::~StagedIndex() = default;
+
+std::unique_ptr<StagedIndex> StagedIndex::Start(const std::string& path, IndexReading reading)
+{
+    auto state = std::make_unique<State>();
+    state->reading = reading;
+    if (!OpenAndChooseStreams(path, state->build))
+        return nullptr;
+    return std::unique_ptr<StagedIndex>(new StagedIndex(std::move(state)));
+}
+
+std::shared_ptr<const MediaIndex> StagedIndex::Header() const
+{
+    // A copy of what the header told, without the packets to come.
+    const MediaIndex& from = *state_->build.index;
+    AVFormatContext& context = *state_->build.context;
+    auto header = std::make_shared<MediaIndex>();
+    header->path = from.path;
+    header->formatName = from.formatName;
+    header->fileSize = from.fileSize;
+    header->fileTime = from.fileTime;
+    for (auto [to, stream] : {std::pair{&header->video, &from.video}, std::pair{&header->audio, &from.audio}}) {
+        to->stream = stream->stream;
+        to->timeBase = stream->timeBase;
+        if (stream->parameters) {
+            to->parameters.reset(avcodec_parameters_alloc());
+            avcodec_parameters_copy(to->parameters.get(), stream->parameters.get());
+        }
+    }
+    header->frameRate = from.frameRate;
+    if (header->video.Present())
+        SetPictureShape(*header, context);
+    SetHeaderTimes(*header, context);
+    SetTimeScale(*header);
+    header->complete = false;
+    return header;
+}
+
+std::shared_ptr<const MediaIndex> StagedIndex::Finish(const std::atomic<bool>* stop)
+{
+    if (!state_->build.index)
+        return nullptr;
+    return FinishBuild(state_->reading, state_->build, stop);
 }
 
 } // namespace media

@@ -8,6 +8,7 @@
 
 #include "platform/media/codec/LibavPtr.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -35,6 +36,22 @@ struct IndexedStream {
     std::vector<IndexedPacket> packets; // decode order
     std::vector<uint32_t> byPts;        // packet numbers in presentation order
 
+    // Made from the packets once they are final (Tabulate): what the export
+    // asks of every segment, found by binary search, so that a segment
+    // costs what its own span holds rather than what the movie holds.
+    std::vector<uint32_t> keysByPts;  // the key frames' packet numbers, presentation order
+    // The smallest presentation time from packet n on (decode order);
+    // INT64_MAX at packets.size().
+    std::vector<int64_t> laterMinPts;
+    // Movie seconds where packets end: the latest end among packets 0 .. n
+    // in decode order, and among byPts[0 .. i] in presentation order. An
+    // end is the packet's time plus its duration, as seconds.
+    std::vector<double> endsUpTo;
+    std::vector<double> shownEndsUpTo;
+    // Movie seconds where the last shown packet ends (its time stamp plus
+    // its duration, converted together); 0 without packets.
+    double shownEnd = 0;
+
     bool Present() const { return stream >= 0; }
 };
 
@@ -44,6 +61,10 @@ struct MediaIndex {
     int64_t fileSize = 0;
     int64_t fileTime = 0; // modification time, nanoseconds; detects a changed file
     bool fromSampleTables = false; // the packets were listed from the container's tables, not read
+    // False for the index of a file whose header alone has been read
+    // (StagedIndex::Header): no packets, and the origin and duration the
+    // header states.
+    bool complete = true;
 
     IndexedStream video;
     IndexedStream audio;
@@ -86,6 +107,13 @@ struct MediaIndex {
     // frame before the first time stamp. -1 without video.
     int64_t VideoFrameAt(double seconds) const;
 
+    // The first place in the stream's byPts whose time is at or after
+    // `seconds` (byPts.size() when none is).
+    size_t ShownFrom(const IndexedStream& stream, double seconds) const;
+    // The first packet (decode order) that ends after `seconds`;
+    // packets.size() when none does.
+    size_t FirstEndingAfter(const IndexedStream& stream, double seconds) const;
+
     // The key frame (packet number) that decoding starts from to show a
     // video packet: the last one at or before it in decode order that is
     // not shown after it. In an open group of pictures the frames that
@@ -121,12 +149,49 @@ enum class IndexReading {
 std::shared_ptr<const MediaIndex> BuildMediaIndex(const std::string& path,
                                                   IndexReading reading = IndexReading::Fastest);
 
+// The same in two steps: Start reads the file's header (quick, whatever
+// the file's length), Finish its packets (the whole file for a container
+// without sample tables). Finish may run on another thread than Start;
+// one thread at a time.
+class StagedIndex {
+public:
+    // Null when the file is not a movie as far as its header tells.
+    static std::unique_ptr<StagedIndex> Start(const std::string& path, IndexReading reading = IndexReading::Fastest);
+    ~StagedIndex();
+    StagedIndex(const StagedIndex&) = delete;
+    StagedIndex& operator=(const StagedIndex&) = delete;
+
+    // What the header tells (complete false): streams, picture size, frame
+    // rate, time scale, and the origin and duration the header states.
+    std::shared_ptr<const MediaIndex> Header() const;
+    // The complete index, as BuildMediaIndex gives it; null when the
+    // packets make no movie, or when `stop` was set while they were read.
+    // Once only.
+    std::shared_ptr<const MediaIndex> Finish(const std::atomic<bool>* stop = nullptr);
+
+private:
+    struct State;
+    explicit StagedIndex(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
+
+// Makes the lookups of both streams (IndexedStream) from their packets and
+// the movie's origin; BuildMediaIndex does it for the indexes it reads, and
+// an index put together by other means must have it done before use.
+void Tabulate(MediaIndex& index);
+
+// Whether a packet read is the index's packet: by presentation time, or
+// decode time where the file gives none.
+bool SamePacket(const IndexedPacket& listed, const AVPacket& read);
+
 // Opens a movie file for reading its packets; null when libavformat cannot.
 // Every reader of a file opens it through here, so that all of them see
 // the time stamps the index holds: presentation times the container leaves
 // out (reference frames among B-frames in AVI, for one) are filled in from
 // the packets that follow, as libavformat does on request.
-InputContextPtr OpenMovieFile(const std::string& path);
+// `block`: the bytes read at a time; readers that go through much of the
+// file (the index, an export's sources) read in large blocks.
+InputContextPtr OpenMovieFile(const std::string& path, int block = 32768);
 
 // Size and modification time of a file, {-1, -1} when it cannot be read.
 std::pair<int64_t, int64_t> FileStamp(const std::string& path);

@@ -140,6 +140,10 @@ Movie::Movie(std::shared_ptr<const MediaIndex> index, std::string path)
 
 Movie::~Movie() = default;
 
+bool Movie::Indexed() const { return index_ && index_->complete; }
+
+double Movie::FrameRate() const { return HasVideo() ? av_q2d(index_->frameRate) : 0.0; }
+
 double Movie::Duration() const { return index_ ? index_->duration : 0.0; }
 int Movie::MovieWidth() const { return index_ && index_->video.Present() ? index_->displayWidth : 0; }
 int Movie::MovieHeight() const { return index_ && index_->video.Present() ? index_->displayHeight : 0; }
@@ -189,21 +193,20 @@ int64_t Movie::DataSize(int64_t start, int64_t duration) const
 
 bool Movie::NextKeyFrame(int64_t& time, int64_t& duration) const
 {
-    if (!HasVideo())
+    if (!HasVideo() || !Indexed())
         return false;
     const IndexedStream& video = index_->video;
-    for (uint32_t n : video.byPts) {
-        const IndexedPacket& p = video.packets[n];
-        if (!p.key)
-            continue;
-        const int64_t t = index_->Units(video, p.pts);
-        if (t >= time) {
-            time = t;
-            duration = index_->Units(video, p.pts + p.duration) - t;
-            return true;
-        }
+    const auto& keys = video.keysByPts;
+    const auto next = std::partition_point(keys.begin(), keys.end(), [&](uint32_t n) {
+        return index_->Units(video, video.packets[n].pts) < time;
+    });
+    if (next == keys.end()) {
+        time = -1;
+        return true;
     }
-    time = -1;
+    const IndexedPacket& p = video.packets[*next];
+    time = index_->Units(video, p.pts);
+    duration = index_->Units(video, p.pts + p.duration) - time;
     return true;
 }
 
@@ -217,9 +220,8 @@ std::vector<double> Movie::KeyFrameTimes() const
     std::vector<double> times;
     if (!HasVideo())
         return times;
-    for (uint32_t n : index_->video.byPts)
-        if (index_->video.packets[n].key)
-            times.push_back(index_->Seconds(index_->video, index_->video.packets[n].pts));
+    for (uint32_t n : index_->video.keysByPts)
+        times.push_back(index_->Seconds(index_->video, index_->video.packets[n].pts));
     return times;
 }
 
@@ -236,6 +238,14 @@ std::shared_ptr<Movie> OpenAsMovie(const std::string& path)
     if (!index)
         return nullptr;
     return std::make_shared<Movie>(std::move(index), path);
+}
+
+std::shared_ptr<Movie> OpenMovieHeader(const std::string& path)
+{
+    const auto build = StagedIndex::Start(path);
+    if (!build)
+        return nullptr;
+    return std::make_shared<Movie>(build->Header(), path);
 }
 
 FrameSpan SnapToFrames(const MediaIndex& source, double start, double end)

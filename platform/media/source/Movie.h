@@ -74,6 +74,14 @@ public:
 
     const std::string& Path() const { return path_; }
 
+    // Whether the movie's packets are read. A movie shown from its file's
+    // header while they are read (MovieLoad) knows its picture size, frame
+    // rate and the duration the header states, but no key frames, frame
+    // starts or data sizes, and cannot be exported.
+    bool Indexed() const;
+    // Frames per second as the file states them; 0 without video.
+    double FrameRate() const;
+
     virtual double Duration() const;
     // Display size in pixels (sample aspect ratio applied to the width,
     // turned upright when the movie says its pictures are sideways); 0 for
@@ -132,5 +140,9 @@ private:
 // The file as a movie; null for anything that is not one (a folder, a text
 // file, an empty, random or damaged file, a file without video or sound).
 std::shared_ptr<Movie> OpenAsMovie(const std::string& path);
+// The file as a movie from its header alone (Indexed() false), as a window
+// first shows it: quick whatever the movie's length. Null when the header
+// tells it is not a movie.
+std::shared_ptr<Movie> OpenMovieHeader(const std::string& path);
 
 } // namespace media

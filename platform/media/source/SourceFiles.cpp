@@ -2,24 +2,24 @@
 
 namespace media {
 
-InputContextPtr SourceFiles::Take(const MediaIndex& index)
+SourceFiles::Open SourceFiles::Take(const MediaIndex& index)
 {
     for (auto it = open_.begin(); it != open_.end(); ++it)
         if (it->path == index.path && it->size == index.fileSize && it->time == index.fileTime) {
-            InputContextPtr input = std::move(it->input);
+            Open open = std::move(it->open);
             open_.erase(it);
-            return input;
+            return open;
         }
-    return nullptr;
+    return {};
 }
 
-void SourceFiles::Keep(const MediaIndex& index, InputContextPtr input)
+void SourceFiles::Keep(const MediaIndex& index, Open open)
 {
-    if (!input)
+    if (!open.input)
         return;
     if (open_.size() >= kMostOpen)
         open_.erase(open_.begin());
-    open_.push_back(OpenFile{index.path, index.fileSize, index.fileTime, std::move(input)});
+    open_.push_back(OpenFile{index.path, index.fileSize, index.fileTime, std::move(open)});
 }
 
 } // namespace media

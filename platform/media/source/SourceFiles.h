@@ -13,6 +13,7 @@
 #include "platform/media/source/MediaIndex.h"
 
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <vector>
 
@@ -20,11 +21,18 @@ namespace media {
 
 class SourceFiles {
 public:
-    // The open context of the index's file, taken out of the set, standing
-    // wherever its last reader left it; null when none is open.
-    InputContextPtr Take(const MediaIndex& index);
-    // Puts a context of the index's file back for the next reader.
-    void Keep(const MediaIndex& index, InputContextPtr input);
+    // An open file: its context, standing where its last reader left it,
+    // and the packets that reader (and those before it) read last, in the
+    // order read, up to that place.
+    struct Open {
+        InputContextPtr input;
+        std::deque<PacketPtr> readBack;
+    };
+    // The open file of the index's file, taken out of the set; its input
+    // is null when none is open.
+    Open Take(const MediaIndex& index);
+    // Puts an open file of the index's file back for the next reader.
+    void Keep(const MediaIndex& index, Open open);
     void CloseAll() { open_.clear(); }
 
 private:
@@ -33,7 +41,7 @@ private:
         std::string path;
         int64_t size = 0;
         int64_t time = 0;
-        InputContextPtr input;
+        Open open;
     };
     std::vector<OpenFile> open_; // the least recently kept first
 };

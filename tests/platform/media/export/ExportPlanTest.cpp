@@ -55,6 +55,7 @@ std::shared_ptr<MediaIndex> Index(const std::string& decodeOrder)
     std::sort(index->video.byPts.begin(), index->video.byPts.end(),
               [&](uint32_t a, uint32_t b) { return index->video.packets[a].pts < index->video.packets[b].pts; });
     index->duration = index->video.byPts.size() / 25.0;
+    Tabulate(*index);
     return index;
 }
 

@@ -625,35 +625,45 @@ TEST(MovieExporter, ASourceKeptOpenBetweenExportsGivesTheFilesOfAFreshOpen)
     ts.container = "mpegts";
     ASSERT_TRUE(MakeMovie(out.File("m.mkv"), mkv));
     ASSERT_TRUE(MakeMovie(out.File("t.ts"), ts));
-    // Later parts first, a part to the end, parts between key frames.
-    const std::vector<std::pair<double, double>> parts = {{1.2, 0.6}, {0.0, 0.96}, {1.5, -1}, {0.3, 1.1}, {0.48, 0.48}};
-    for (const std::string& path : {Shared().Path("r.mp4"), Shared().Path("b.avi"), out.File("m.mkv"), out.File("t.ts")}) {
-        SCOPED_TRACE(path);
-        auto source = OpenAsMovie(path);
-        ASSERT_TRUE(source);
-        QuietExporter kept;
-        ASSERT_TRUE(kept.OpenExporter("mpg4", "appl"));
-        kept.KeepSourcesOpen(true);
-        for (size_t i = 0; i < parts.size(); ++i) {
-            const auto [start, length] = parts[i];
-            const double span = length < 0 ? source->Duration() - start : length;
-            const std::string keptFile = out.File("kept" + std::to_string(i) + ".mp4");
-            const std::string freshFile = out.File("fresh" + std::to_string(i) + ".mp4");
-            auto movie = CreateMovie(keptFile);
-            movie->AppendMovieSegment(*source, start, span);
-            ASSERT_TRUE(kept.ExportToFile(*movie, keptFile)) << i << ": " << kept.LastError();
-            QuietExporter fresh;
-            ASSERT_TRUE(fresh.OpenExporter("mpg4", "appl"));
-            movie = CreateMovie(freshFile);
-            movie->AppendMovieSegment(*source, start, span);
-            ASSERT_TRUE(fresh.ExportToFile(*movie, freshFile)) << i << ": " << fresh.LastError();
-            EXPECT_TRUE(Contents(keptFile) == Contents(freshFile)) << "part " << i;
+    // Later parts first, a part to the end, parts between key frames; then
+    // parts that follow each other as a split's do, which go on reading
+    // where the one before stopped (its packets read again, no seek).
+    const std::vector<std::pair<double, double>> parts = {{1.2, 0.6},  {0.0, 0.96}, {1.5, -1},  {0.3, 1.1},
+                                                          {0.48, 0.48}, {0.0, 0.48}, {0.48, 0.5}, {0.98, 0.5},
+                                                          {1.48, -1}};
+    struct Format {
+        const char* type;
+        const char* creator;
+    };
+    for (const auto [type, creator] : {Format{"mpg4", "appl"}, Format{"MooV", "appl"}}) {
+        for (const std::string& path : {Shared().Path("r.mp4"), Shared().Path("b.avi"), out.File("m.mkv"), out.File("t.ts")}) {
+            SCOPED_TRACE(path + " to " + type);
+            auto source = OpenAsMovie(path);
+            ASSERT_TRUE(source);
+            QuietExporter kept;
+            ASSERT_TRUE(kept.OpenExporter(type, creator));
+            kept.KeepSourcesOpen(true);
+            for (size_t i = 0; i < parts.size(); ++i) {
+                const auto [start, length] = parts[i];
+                const double span = length < 0 ? source->Duration() - start : length;
+                const std::string keptFile = out.File("kept" + std::to_string(i) + ".mp4");
+                const std::string freshFile = out.File("fresh" + std::to_string(i) + ".mp4");
+                auto movie = CreateMovie(keptFile);
+                movie->AppendMovieSegment(*source, start, span);
+                ASSERT_TRUE(kept.ExportToFile(*movie, keptFile)) << i << ": " << kept.LastError();
+                QuietExporter fresh;
+                ASSERT_TRUE(fresh.OpenExporter(type, creator));
+                movie = CreateMovie(freshFile);
+                movie->AppendMovieSegment(*source, start, span);
+                ASSERT_TRUE(fresh.ExportToFile(*movie, freshFile)) << i << ": " << fresh.LastError();
+                EXPECT_TRUE(Contents(keptFile) == Contents(freshFile)) << "part " << i;
+            }
+            // Open while asked, closed once the run is over; an export on its
+            // own closes what it opened.
+            EXPECT_EQ(OpenDescriptorsOf(path), 1);
+            kept.KeepSourcesOpen(false);
+            EXPECT_EQ(OpenDescriptorsOf(path), 0);
         }
-        // Open while asked, closed once the run is over; an export on its
-        // own closes what it opened.
-        EXPECT_EQ(OpenDescriptorsOf(path), 1);
-        kept.KeepSourcesOpen(false);
-        EXPECT_EQ(OpenDescriptorsOf(path), 0);
     }
 }
 

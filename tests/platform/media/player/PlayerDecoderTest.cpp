@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
 #include <vector>
 
 using namespace media;
@@ -98,6 +99,35 @@ TEST_F(PlayerDecoderTest, AScrubShowsAnEarlierPictureFirstThenTheExactFrame)
         EXPECT_FALSE(pictures[1]->interim);
         EXPECT_NEAR(pictures[1]->time, c.exact, kFrame / 4);
     }
+}
+
+// A drag: requests every few milliseconds, each superseding the last, then
+// the pointer rests. Whatever stand-ins reach the last request on the way
+// (those finished after their own request was superseded go to it), the
+// first of its pictures that is not a stand-in is its exact frame.
+TEST_F(PlayerDecoderTest, AfterADragTheLastRequestGetsStandInsThenItsExactFrame)
+{
+    uint64_t serial = 0;
+    for (int i = 0; i <= 40; ++i) {
+        serial = queue_.restart();
+        decoder_->seek(0.17 * i, serial, true);
+        std::this_thread::sleep_for(std::chrono::milliseconds(3));
+    }
+    const double rest = 0.17 * 40;
+    // Up to the first picture that is not a stand-in (those after it are
+    // the ones that follow it in playing order).
+    VideoFramePtr exact;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!exact && std::chrono::steady_clock::now() < deadline) {
+        queue_.waitFor(serial, std::chrono::milliseconds(20));
+        while (VideoFramePtr picture = queue_.takeFront())
+            if (!picture->interim) {
+                exact = picture;
+                break;
+            }
+    }
+    ASSERT_TRUE(exact);
+    EXPECT_NEAR(exact->time, rest, kFrame / 4);
 }
 
 TEST_F(PlayerDecoderTest, ASeekBringsTheExactFrameAlone)
