@@ -76,26 +76,54 @@ struct MovieUpdate {
     }
 };
 
-// Sets the track's last edit that shows media to end at `end` (movie time
-// scale units from the start); returns the track's new duration, the sum
-// of its edits, or nothing when the edit list does not read.
-std::optional<uint64_t> SetTrackEnd(const Box& elst, uint64_t end)
+// The edit list's entries: where each starts in the media (-1: an empty
+// edit) and the field of its duration.
+struct Edit {
+    Field duration;
+    uint8_t* mediaTime = nullptr;
+    bool wide = false;
+    int64_t MediaTime() const { return wide ? int64_t(Be64(mediaTime)) : int32_t(Be32(mediaTime)); }
+    void SetMediaTime(int64_t value) const
+    {
+        if (wide)
+            iso::PutBe64(mediaTime, uint64_t(value));
+        else
+            iso::PutBe32(mediaTime, uint32_t(int32_t(value)));
+    }
+};
+
+std::optional<std::vector<Edit>> Edits(const Box& elst)
 {
     if (elst.size < 8)
         return std::nullopt;
     const bool wide = elst.body[0] == 1;
     const uint64_t entry = wide ? 20 : 12;
     const uint64_t count = Be32(elst.body + 4);
-    if (count == 0 || count * entry > elst.size - 8)
+    if (count * entry > elst.size - 8)
+        return std::nullopt;
+    std::vector<Edit> edits;
+    for (uint64_t i = 0; i < count; ++i) {
+        uint8_t* at = elst.body + 8 + i * entry;
+        edits.push_back(Edit{Field{at, wide}, at + (wide ? 8 : 4), wide});
+    }
+    return edits;
+}
+
+// Sets the track's last edit that shows media to end at `end` (movie time
+// scale units from the start); returns the track's new duration, the sum
+// of its edits, or nothing when the edit list does not read.
+std::optional<uint64_t> SetTrackEnd(const Box& elst, uint64_t end)
+{
+    const auto edits = Edits(elst);
+    if (!edits || edits->empty())
         return std::nullopt;
     uint64_t before = 0; // what the edits before the last one take
-    for (uint64_t i = 0; i + 1 < count; ++i)
-        before += Field{elst.body + 8 + i * entry, wide}.Get();
-    const Field last{elst.body + 8 + (count - 1) * entry, wide};
-    const int64_t mediaTime = wide ? int64_t(Be64(last.at + 8)) : int32_t(Be32(last.at + 4));
-    if (mediaTime < 0 || end <= before)
+    for (size_t i = 0; i + 1 < edits->size(); ++i)
+        before += (*edits)[i].duration.Get();
+    const Edit& last = edits->back();
+    if (last.MediaTime() < 0 || end <= before)
         return std::nullopt;
-    last.Set(end - before);
+    last.duration.Set(end - before);
     return end;
 }
 
@@ -174,39 +202,6 @@ std::optional<TrackBoxes> ReadTrack(const Box& trak)
     if (hint && hint->type && hint->size >= 4)
         track.hinted = Be32(hint->body);
     return track;
-}
-
-// The edit list's entries: where each starts in the media (-1: an empty
-// edit) and the field of its duration.
-struct Edit {
-    Field duration;
-    uint8_t* mediaTime = nullptr;
-    bool wide = false;
-    int64_t MediaTime() const { return wide ? int64_t(Be64(mediaTime)) : int32_t(Be32(mediaTime)); }
-    void SetMediaTime(int64_t value) const
-    {
-        if (wide)
-            iso::PutBe64(mediaTime, uint64_t(value));
-        else
-            iso::PutBe32(mediaTime, uint32_t(int32_t(value)));
-    }
-};
-
-std::optional<std::vector<Edit>> Edits(const Box& elst)
-{
-    if (elst.size < 8)
-        return std::nullopt;
-    const bool wide = elst.body[0] == 1;
-    const uint64_t entry = wide ? 20 : 12;
-    const uint64_t count = Be32(elst.body + 4);
-    if (count * entry > elst.size - 8)
-        return std::nullopt;
-    std::vector<Edit> edits;
-    for (uint64_t i = 0; i < count; ++i) {
-        uint8_t* at = elst.body + 8 + i * entry;
-        edits.push_back(Edit{Field{at, wide}, at + (wide ? 8 : 4), wide});
-    }
-    return edits;
 }
 
 } // namespace
