@@ -211,9 +211,7 @@ bool Disposable(const uint8_t* data, size_t size, int lengthSize)
     bool slices = false;
     size_t at = 0;
     while (at + size_t(lengthSize) <= size) {
-        size_t length = 0;
-        for (int i = 0; i < lengthSize; ++i)
-            length = length << 8 | data[at + size_t(i)];
+        const size_t length = ReadLength(data + at, lengthSize);
         at += size_t(lengthSize);
         if (length == 0 || length > size - at)
             return false;
