@@ -1,11 +1,9 @@
 #include "platform/media/codec/CompositionOffsets.h"
 
 #include "platform/media/codec/FileIo.h"
-
 #include "platform/media/codec/IsoBoxes.h"
 
-#include <cstdio>
-#include <memory>
+#include <utility>
 
 namespace media {
 
