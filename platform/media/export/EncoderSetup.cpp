@@ -378,4 +378,17 @@ ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSett
                                refusal, said);
 }
 
+FramePtr EncoderFrame(const AVCodecContext& encoder, int samples)
+{
+    FramePtr frame = MakeFrame();
+    if (!frame)
+        return frame;
+    frame->format = encoder.sample_fmt;
+    frame->sample_rate = encoder.sample_rate;
+    frame->nb_samples = samples;
+    if (av_channel_layout_copy(&frame->ch_layout, &encoder.ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
+        return nullptr;
+    return frame;
+}
+
 } // namespace media

@@ -39,4 +39,8 @@ ExportStatus OpenMatchedH264Encoder(const AVCodecParameters& source, AVRational 
 ExportStatus OpenSoundEncoder(const ExportComponent& component, const ExportSettings& settings,
                               const MediaIndex& firstAudio, const AVOutputFormat& format, SoundEncoding& encoding);
 
+// A frame of `samples` samples in the sound encoder's format, its buffers
+// owned by the frame (not cleared); null when memory runs out.
+FramePtr EncoderFrame(const AVCodecContext& encoder, int samples);
+
 } // namespace media

@@ -1,5 +1,7 @@
 #include "platform/media/export/SilentPackets.h"
 
+#include "platform/media/export/EncoderSetup.h"
+
 extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
@@ -58,13 +60,8 @@ bool SilentPackets::Open(const AVCodecParameters& stream)
 PacketPtr SilentPackets::Encode(int samples)
 {
     AVCodecContext* c = encoder_.get();
-    FramePtr frame = MakeFrame();
+    FramePtr frame = EncoderFrame(*c, samples);
     if (!frame)
-        return nullptr;
-    frame->format = c->sample_fmt;
-    frame->sample_rate = c->sample_rate;
-    frame->nb_samples = samples;
-    if (av_channel_layout_copy(&frame->ch_layout, &c->ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
         return nullptr;
     av_samples_set_silence(frame->extended_data, 0, samples, c->ch_layout.nb_channels, c->sample_fmt);
     if (avcodec_send_frame(c, frame.get()) < 0)

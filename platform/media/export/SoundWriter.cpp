@@ -16,21 +16,6 @@ namespace media {
 
 namespace {
 constexpr double kTimeEps = 1e-6;
-
-// A frame of `samples` samples in the encoder's format, its buffers owned
-// by the frame.
-FramePtr EncoderFrame(const AVCodecContext& encoder, int samples)
-{
-    FramePtr frame = MakeFrame();
-    if (!frame)
-        return frame;
-    frame->format = encoder.sample_fmt;
-    frame->sample_rate = encoder.sample_rate;
-    frame->nb_samples = samples;
-    if (av_channel_layout_copy(&frame->ch_layout, &encoder.ch_layout) < 0 || av_frame_get_buffer(frame.get(), 0) < 0)
-        return nullptr;
-    return frame;
-}
 } // namespace
 
 SoundWriter::SoundWriter(ExportOutput& output, ExportProgress& progress, const ExportPlan& plan)
