@@ -57,13 +57,14 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
     // together.
     const SignalsHeld held;
     removedOnSignal_.emplace();
+    std::string outputPath; // what the muxer writes: the file, or the pictures' pattern
     if (component_.imageSequence) {
         std::string pattern = (folder / ("." + target.stem().string() + "-XXXXXX")).string();
         if (!mkdtemp(pattern.data()))
             return cannotCreate(errno);
         tempFolder_ = pattern;
         removedOnSignal_->Set(tempFolder_, true);
-        outputPath_ = tempFolder_ + "/%05d." + (component_.extension.empty() ? "png" : component_.extension);
+        outputPath = tempFolder_ + "/%05d." + (component_.extension.empty() ? "png" : component_.extension);
     } else {
         // Made with the permissions any new file of the user's gets, and
         // kept open until the movie is complete.
@@ -74,11 +75,11 @@ ExportStatus ExportOutput::Create(const AVOutputFormat* format)
             return cannotCreate(failure);
         }
         removedOnSignal_->Set(tempFile_, false);
-        outputPath_ = tempFile_;
+        outputPath = tempFile_;
     }
     AVFormatContext* raw = nullptr;
     const LibavMessages said;
-    if (const int made = avformat_alloc_output_context2(&raw, format_, nullptr, outputPath_.c_str()); made < 0)
+    if (const int made = avformat_alloc_output_context2(&raw, format_, nullptr, outputPath.c_str()); made < 0)
         return ExportStatus::Libav(ExportError::kFormatRejected, ExportStep::Create,
                                    "The format's writer cannot be set up", made, said.Text());
     context_.reset(raw);

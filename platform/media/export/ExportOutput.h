@@ -56,10 +56,6 @@ public:
     // never replace a file; Commit() checks again as it moves them.
     ExportStatus CheckPictureNames(int64_t count) const;
 
-    const AVOutputFormat* Format() const { return format_; }
-    // The file being written (its temporary name).
-    const std::string& Path() const { return outputPath_; }
-
 private:
     ExportStatus Refused(ExportStep step, const std::string& what, int code, const std::string& said) const;
     ExportStatus DiskFailed(ExportStep step, int code) const;
@@ -73,7 +69,6 @@ private:
     std::string tempFile_;
     FileDescriptor file_; // tempFile_, made and written once
     std::string tempFolder_;
-    std::string outputPath_;
     std::optional<RemovedOnSignal> removedOnSignal_; // tempFile_ or tempFolder_
     OutputContextPtr context_;
     PacketPtr encoded_ = MakePacket();
