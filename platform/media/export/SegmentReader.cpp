@@ -133,7 +133,6 @@ void SegmentReader::Remember(PacketPtr kept)
     const AVPacket& packet = *kept;
     readBackBytes_ += size_t(kept->size);
     readBack_.push_back(std::move(kept));
-    replay_ = readBack_.size();
     const uint64_t number = firstKept_ + readBack_.size() - 1;
     if (packet.stream_index == video_ && (packet.flags & AV_PKT_FLAG_KEY)) {
         keysKept_[0] = keysKept_[1];
