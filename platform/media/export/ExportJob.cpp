@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    bool HasVideo() const { return plan_.video != StreamAction::None; }
+    bool HasVideo() const { return video_ != nullptr; }
     bool VideoDone() const { return !video_ || video_->Done(); }
     bool HasSound() const { return plan_.audio != StreamAction::None; }
 
@@ -52,7 +52,7 @@ private:
     {
         if (ExportStatus s = output_.Create(plan_.format); !s.Ok())
             return s;
-        if (video_)
+        if (HasVideo())
             if (ExportStatus s = video_->AddStream(component_, settings_); !s.Ok())
                 return s;
         // Pictures never replace a file: a name taken fails the export
@@ -81,7 +81,7 @@ private:
         if (!encoder || (plan_.format->flags & AVFMT_TS_NEGATIVE) || encoder->initial_padding <= 0)
             return;
         sound_.SetShift(encoder->initial_padding);
-        if (!video_)
+        if (!HasVideo())
             return;
         const double seconds = double(encoder->initial_padding) / encoder->sample_rate;
         const double tick = av_q2d(video_->Stream()->time_base);
@@ -197,7 +197,7 @@ private:
 
     ExportStatus Finish()
     {
-        if (video_)
+        if (HasVideo())
             if (ExportStatus s = video_->Finish(); !s.Ok())
                 return s;
         if (ExportStatus s = sound_.Finish(); !s.Ok())
