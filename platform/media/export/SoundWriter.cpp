@@ -168,9 +168,7 @@ ExportStatus SoundWriter::Take(AVPacket* packet)
     progress_.SourceRead(segment_->offset, t - start_, length_);
     if (plan_.audio != StreamAction::Encode)
         return CopyPacket(packet, t, d);
-    if (ExportStatus s = DecodePacket(packet); !s.Ok())
-        return s;
-    return {};
+    return DecodePacket(packet);
 }
 
 // remux.c: copied packets are laid end to end at the lengths they decode
