@@ -6,8 +6,9 @@
 //
 // A reader owns its file descriptor and block; a writer writes to a
 // descriptor its caller keeps. Both are libav I/O contexts of this layer's
-// making: a format context that uses one says so (AVFMT_FLAG_CUSTOM_IO) and
-// the context's deleter (LibavPtr.h) frees it. One thread at a time.
+// making, and a format context that uses one says so (AVFMT_FLAG_CUSTOM_IO):
+// an input context's deleter (LibavPtr.h) frees its reader, the owner of an
+// output context frees its writer (FreeFileWriter). One thread at a time.
 #pragma once
 
 extern "C" {
