@@ -79,7 +79,6 @@ void Prepare(IndexedStream& indexed, AVFormatContext* context, int stream)
     indexed.timeBase = context->streams[stream]->time_base;
     indexed.parameters.reset(avcodec_parameters_alloc());
     avcodec_parameters_copy(indexed.parameters.get(), context->streams[stream]->codecpar);
-    indexed.packets.reserve(ExpectedPackets(*context, *context->streams[stream]));
 }
 
 // A day: no gap between two packets of a stream, and no packet duration,
@@ -257,6 +256,9 @@ void DiscardOtherStreams(AVFormatContext* context, const MediaIndex& index)
 // false when `stop` was set meanwhile.
 bool ReadEveryPacket(AVFormatContext* context, MediaIndex& index, const std::atomic<bool>* stop)
 {
+    for (IndexedStream* s : {&index.video, &index.audio})
+        if (s->Present())
+            s->packets.reserve(ExpectedPackets(*context, *context->streams[s->stream]));
     PacketPtr packet = MakePacket();
     int64_t lastVideo = AV_NOPTS_VALUE, lastAudio = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
