@@ -30,6 +30,10 @@ bool RejectedDemuxer(const char* name)
     return n == "tty" || n == "ffmetadata" || n == "lavfi";
 }
 
+// The ISO/QuickTime demuxer ("mov,mp4,m4a,3gp,3g2,mj2"): its files list
+// every sample in tables and may end a stream by an edit list.
+bool IsoDemuxer(const std::string& formatName) { return formatName.rfind("mov,", 0) == 0; }
+
 int BestStream(AVFormatContext* context, AVMediaType type)
 {
     const int found = av_find_best_stream(context, type, -1, -1, nullptr, 0);
@@ -55,7 +59,7 @@ int BestStream(AVFormatContext* context, AVMediaType type)
 size_t ExpectedPackets(const AVFormatContext& context, const AVStream& stream)
 {
     constexpr double kMost = 1 << 20;
-    if (std::string(context.iformat->name).rfind("mov,", 0) == 0)
+    if (IsoDemuxer(context.iformat->name))
         return size_t(std::max(0, avformat_index_get_entries_count(&stream)));
     double seconds = 0;
     if (stream.duration > 0)
@@ -477,7 +481,7 @@ enum class TableResult {
 TableResult ReadFromSampleTables(AVFormatContext* context, MediaIndex& index, const StreamRules& videoRules,
                                  const StreamRules& audioRules)
 {
-    if (std::string(context->iformat->name).rfind("mov,", 0) != 0)
+    if (!IsoDemuxer(context->iformat->name))
         return TableResult::Unsuitable;
     const auto tracks = ReadCompositionOffsets(index.path);
     if (!tracks)
@@ -866,7 +870,7 @@ void SetTimeScale(MediaIndex& index)
 void PlaceOnTimeLine(IndexBuild& build)
 {
     MediaIndex& index = *build.index;
-    const bool editLists = index.formatName.rfind("mov,", 0) == 0;
+    const bool editLists = IsoDemuxer(index.formatName);
     double origin = 1e300, end = -1e300;
     for (const IndexedStream* s : {&index.video, &index.audio}) {
         if (!s->Present())
