@@ -967,14 +967,8 @@ std::shared_ptr<const MediaIndex> StagedIndex::Header() const
     header->formatName = from.formatName;
     header->fileSize = from.fileSize;
     header->fileTime = from.fileTime;
-    for (auto [to, stream] : {std::pair{&header->video, &from.video}, std::pair{&header->audio, &from.audio}}) {
-        to->stream = stream->stream;
-        to->timeBase = stream->timeBase;
-        if (stream->parameters) {
-            to->parameters.reset(avcodec_parameters_alloc());
-            avcodec_parameters_copy(to->parameters.get(), stream->parameters.get());
-        }
-    }
+    Prepare(header->video, &context, from.video.stream);
+    Prepare(header->audio, &context, from.audio.stream);
     header->frameRate = from.frameRate;
     if (header->video.Present())
         SetPictureShape(*header, context);
