@@ -15,12 +15,12 @@
 //
 // Results are JSON on standard output; exit 0 on success, 1 when the work
 // failed, 2 for bad arguments or a file that is not a movie.
-#include "platform/media/source/EditableMovie.h"
 #include "platform/media/codec/ExportComponent.h"
 #include "platform/media/codec/MemoryReuse.h"
 #include "platform/media/export/ExportStop.h"
-#include "platform/media/source/Movie.h"
 #include "platform/media/export/MovieExporter.h"
+#include "platform/media/source/EditableMovie.h"
+#include "platform/media/source/Movie.h"
 #include "platform/ui/FolderItem.h"
 #include "core/ExportRun.h"
 #include "core/Globals.h"

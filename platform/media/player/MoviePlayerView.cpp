@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <tuple>
 
 namespace media {
 
@@ -87,14 +86,21 @@ void MoviePlayerView::closeMovie()
 
 namespace {
 
-// What a player's decoder plays of a movie: the file, the stream time that
-// is its time 0, and whether it has pictures and sound.
-std::tuple<std::string, std::optional<double>, bool, bool> PlayedFrom(const Movie& movie)
+// The file a player's decoder plays of a movie: an edited movie plays from
+// its first source file. Null when the movie has none.
+std::shared_ptr<const MediaIndex> PlayedSource(const Movie& movie)
 {
     const auto timeline = movie.Timeline();
-    if (!timeline.empty() && timeline.front().source)
-        return {timeline.front().source->path, timeline.front().source->origin, movie.HasVideo(), movie.HasAudio()};
-    return {movie.Path(), std::nullopt, movie.HasVideo(), movie.HasAudio()};
+    return timeline.empty() ? nullptr : timeline.front().source;
+}
+
+// Whether a decoder opened for `playing` plays `movie` as it is: the same
+// file from the same stream time 0, with the same pictures and sound.
+bool PlayedAlike(const Movie& playing, const Movie& movie)
+{
+    const auto a = PlayedSource(playing), b = PlayedSource(movie);
+    return a && b && a->path == b->path && a->origin == b->origin && playing.HasVideo() == movie.HasVideo() &&
+           playing.HasAudio() == movie.HasAudio();
 }
 
 } // namespace
@@ -115,9 +121,7 @@ void MoviePlayerView::setMovie(std::shared_ptr<Movie> movie)
 
     if (movie_) {
         duration_ = std::max(0.0, movie_->Duration());
-        // An edited movie plays from its first source file.
-        const auto timeline = movie_->Timeline();
-        const MediaIndex* source = !timeline.empty() ? timeline.front().source.get() : nullptr;
+        const auto source = PlayedSource(*movie_);
         if (source && movie_->HasAudio())
             sound_ = SoundOutput::create();
         if (source)
@@ -142,7 +146,7 @@ void MoviePlayerView::setMovie(std::shared_ptr<Movie> movie)
 
 void MoviePlayerView::updateMovie(std::shared_ptr<Movie> movie)
 {
-    if (!movie_ || !movie || !decoder_ || PlayedFrom(*movie) != PlayedFrom(*movie_)) {
+    if (!movie_ || !movie || !decoder_ || !PlayedAlike(*movie_, *movie)) {
         setMovie(std::move(movie));
         return;
     }

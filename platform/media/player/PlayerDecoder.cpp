@@ -61,6 +61,7 @@ PlayerDecoder::~PlayerDecoder()
 bool PlayerDecoder::openFile(const MediaIndex& index)
 {
     input_ = OpenMovieFile(index.path);
+    fileSize_ = index.fileSize;
     if (!input_ || avformat_find_stream_info(input_.get(), nullptr) < 0)
         return false;
 
@@ -254,7 +255,7 @@ void PlayerDecoder::step()
         return;
     }
     // What there is of the last packet of a file cut short does not decode.
-    const bool cutOff = IsCutOff(*packet_, avio_size(input_->pb));
+    const bool cutOff = IsCutOff(*packet_, fileSize_);
     if (!cutOff && packet_->stream_index == videoStream_) {
         if (standInDue_ && !haveLatest_ && (packet_->flags & AV_PKT_FLAG_KEY))
             decodeStandIn(packet_.get());

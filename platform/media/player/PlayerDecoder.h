@@ -118,6 +118,7 @@ private:
     Info info_;
 
     InputContextPtr input_;
+    int64_t fileSize_ = 0;  // bytes, as the index read them: where a cut-off packet lies
     int videoStream_ = -1;
     int audioStream_ = -1;
     int rotation_ = 0;  // degrees clockwise the pictures turn to stand upright

@@ -30,6 +30,10 @@ bool RejectedDemuxer(const char* name)
     return n == "tty" || n == "ffmetadata" || n == "lavfi";
 }
 
+// The ISO/QuickTime demuxer ("mov,mp4,m4a,3gp,3g2,mj2"): its files list
+// every sample in tables and may end a stream by an edit list.
+bool IsoDemuxer(const std::string& formatName) { return formatName.rfind("mov,", 0) == 0; }
+
 int BestStream(AVFormatContext* context, AVMediaType type)
 {
     const int found = av_find_best_stream(context, type, -1, -1, nullptr, 0);
@@ -55,7 +59,7 @@ int BestStream(AVFormatContext* context, AVMediaType type)
 size_t ExpectedPackets(const AVFormatContext& context, const AVStream& stream)
 {
     constexpr double kMost = 1 << 20;
-    if (std::string(context.iformat->name).rfind("mov,", 0) == 0)
+    if (IsoDemuxer(context.iformat->name))
         return size_t(std::max(0, avformat_index_get_entries_count(&stream)));
     double seconds = 0;
     if (stream.duration > 0)
@@ -79,7 +83,6 @@ void Prepare(IndexedStream& indexed, AVFormatContext* context, int stream)
     indexed.timeBase = context->streams[stream]->time_base;
     indexed.parameters.reset(avcodec_parameters_alloc());
     avcodec_parameters_copy(indexed.parameters.get(), context->streams[stream]->codecpar);
-    indexed.packets.reserve(ExpectedPackets(*context, *context->streams[stream]));
 }
 
 // A day: no gap between two packets of a stream, and no packet duration,
@@ -257,6 +260,9 @@ void DiscardOtherStreams(AVFormatContext* context, const MediaIndex& index)
 // false when `stop` was set meanwhile.
 bool ReadEveryPacket(AVFormatContext* context, MediaIndex& index, const std::atomic<bool>* stop)
 {
+    for (IndexedStream* s : {&index.video, &index.audio})
+        if (s->Present())
+            s->packets.reserve(ExpectedPackets(*context, *context->streams[s->stream]));
     PacketPtr packet = MakePacket();
     int64_t lastVideo = AV_NOPTS_VALUE, lastAudio = AV_NOPTS_VALUE;
     while (av_read_frame(context, packet.get()) >= 0) {
@@ -475,7 +481,7 @@ enum class TableResult {
 TableResult ReadFromSampleTables(AVFormatContext* context, MediaIndex& index, const StreamRules& videoRules,
                                  const StreamRules& audioRules)
 {
-    if (std::string(context->iformat->name).rfind("mov,", 0) != 0)
+    if (!IsoDemuxer(context->iformat->name))
         return TableResult::Unsuitable;
     const auto tracks = ReadCompositionOffsets(index.path);
     if (!tracks)
@@ -864,7 +870,7 @@ void SetTimeScale(MediaIndex& index)
 void PlaceOnTimeLine(IndexBuild& build)
 {
     MediaIndex& index = *build.index;
-    const bool editLists = index.formatName.rfind("mov,", 0) == 0;
+    const bool editLists = IsoDemuxer(index.formatName);
     double origin = 1e300, end = -1e300;
     for (const IndexedStream* s : {&index.video, &index.audio}) {
         if (!s->Present())
@@ -961,14 +967,8 @@ std::shared_ptr<const MediaIndex> StagedIndex::Header() const
     header->formatName = from.formatName;
     header->fileSize = from.fileSize;
     header->fileTime = from.fileTime;
-    for (auto [to, stream] : {std::pair{&header->video, &from.video}, std::pair{&header->audio, &from.audio}}) {
-        to->stream = stream->stream;
-        to->timeBase = stream->timeBase;
-        if (stream->parameters) {
-            to->parameters.reset(avcodec_parameters_alloc());
-            avcodec_parameters_copy(to->parameters.get(), stream->parameters.get());
-        }
-    }
+    Prepare(header->video, &context, from.video.stream);
+    Prepare(header->audio, &context, from.audio.stream);
     header->frameRate = from.frameRate;
     if (header->video.Present())
         SetPictureShape(*header, context);
