@@ -12,7 +12,7 @@
 #include "core/ExportFormat.h"
 #include "core/FileTypes.h"
 #include "core/Globals.h"
-#include "core/MenuBar1.h"
+#include "core/Main.h"
 #include "core/Preferences.h"
 #include "fuse/fuseClips.h"
 #include "platform/media/codec/MemoryReuse.h"
@@ -121,11 +121,7 @@ int main(int argc, char** argv)
             ui::Window::ReleaseClosedWindows();
         }
         ui::SetDialogs(previous);
-        Globals::fuseWin.reset();
-        Globals::ExporterTypes.clear();
-        Preferences::PrefTable.reset();
-        MenuBar1::Release();
-        FileTypes::Release();
+        ReleaseModuleState();
     }
     return status;
 }

@@ -148,8 +148,10 @@ split_benchmarks() {
     -f segment -segment_time 10 -reset_timestamps 1 "$out/e_ffmpeg/piece%02d.mp4")
   jobs+=(d e)
 }
-prepare_d() { rm -rf "$out/d" "$out/d_ffmpeg"; mkdir -p "$out/d" "$out/d_ffmpeg"; }
-prepare_e() { rm -rf "$out/e" "$out/e_ffmpeg"; mkdir -p "$out/e" "$out/e_ffmpeg"; }
+# fresh_folders JOB: the job's two output folders, emptied.
+fresh_folders() { rm -rf "$out/$1" "$out/$1_ffmpeg"; mkdir -p "$out/$1" "$out/$1_ffmpeg"; }
+prepare_d() { fresh_folders d; }
+prepare_e() { fresh_folders e; }
 # Both tools must have written COUNT pieces, ours all by copying (the
 # sound cut at the sample by an edit list: "copy+edit"): JOB COUNT.
 check_pieces() {
@@ -233,7 +235,6 @@ prepare_h1() { fresh_folders h1; }
 prepare_h2() { fresh_folders h2; }
 prepare_h3() { fresh_folders h3; }
 prepare_h4() { fresh_folders h4; }
-fresh_folders() { rm -rf "$out/$1" "$out/$1_ffmpeg"; mkdir -p "$out/$1" "$out/$1_ffmpeg"; }
 long_benchmarks
 
 # (i): 100 pieces of 2 and 4 s taking turns (the five-minute movie cut at

@@ -230,16 +230,14 @@ void fuseClips::UpdateMovieList()
         if (n < 0) {
             settings.SetEnabled(false);
             settingsMovie.reset();
-            settingsClip_.reset();
         } else {
             settings.SetEnabled(true);
             // The first clip's movie, the settings dialog's sample, is
-            // opened when another clip comes first, from its header: all
+            // opened when another file comes first, from its header: all
             // the dialog asks of it is what the header tells.
-            if (settingsClip_ != clips->GetClip(0) || !settingsMovie) {
-                settingsClip_ = clips->GetClip(0);
-                settingsMovie = media::OpenMovieHeader(settingsClip_->path.AbsolutePath());
-            }
+            const std::string first = clips->GetClip(0)->path.AbsolutePath();
+            if (!settingsMovie || settingsMovie->Path() != first)
+                settingsMovie = media::OpenMovieHeader(first);
             // Assigning the row to itself raises Change, which reopens the
             // exporter for the chosen format.
             auto& pop = Find<FormatPopup>("FormatPop");

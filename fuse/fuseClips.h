@@ -79,8 +79,6 @@ private:
     // The first clip opened as a movie, the sample of the exporter's
     // settings dialog; null while the list is empty.
     std::shared_ptr<media::Movie> settingsMovie;
-    // The clip settingsMovie was opened for.
-    std::shared_ptr<MovieClip> settingsClip_;
     // The movie made by the last fuse run.
     std::shared_ptr<media::EditableMovie> fusedMovie;
     // The frame rate of the total length's time code; never changed.

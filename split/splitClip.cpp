@@ -510,15 +510,9 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     fps = FramesPerSecond(*curMovie);
     sizePlayerControls(curMovie->MovieWidth(), curMovie->MovieHeight());
 
-    const double duration = curMovie->Duration();
     startSplitAt = 0;
-    endSplitAt = duration;
-    startSplitText.SetText(TimeCode(startSplitAt));
-    endSplitText.SetText(TimeCode(endSplitAt));
-
-    timeline.SetDuration(duration);
-    timeline.SetStart(startSplitAt);
-    timeline.SetEnd(endSplitAt);
+    endSplitAt = curMovie->Duration();
+    showMovieTimes();
     timeline.SetPosition(0, false);
 
     previewMovie.SetMovie(curMovie);
@@ -526,7 +520,6 @@ void splitClip::loadMovie(const ui::FolderItem& f)
     movieName.SetText("Name: " + f.Name());
     movieDimensions.SetText("Dimensions: " + ui::Str(curMovie->MovieWidth()) + " x " +
                             ui::Str(curMovie->MovieHeight()));
-    movieLength.SetText("Length: " + TimeCode(duration));
     movieSize.SetText("Size: " + Globals::calcSize(f.Length()));
 
     RootName.SetText(RootNameOf(f.Name()));
@@ -570,15 +563,21 @@ void splitClip::finishLoading()
     if (duration != headerDuration || fps != headerFps) {
         if (endSplitAt == headerDuration)
             endSplitAt = duration;
-        startSplitText.SetText(TimeCode(startSplitAt));
-        endSplitText.SetText(TimeCode(endSplitAt));
-        movieLength.SetText("Length: " + TimeCode(duration));
-        timeline.SetDuration(duration);
-        timeline.SetStart(startSplitAt);
-        timeline.SetEnd(endSplitAt);
+        showMovieTimes();
         timeline.SetPosition(previewMovie.Position(), true);
     }
     updateLengthPreview();
+}
+
+void splitClip::showMovieTimes()
+{
+    const double duration = curMovie->Duration();
+    startSplitText.SetText(TimeCode(startSplitAt));
+    endSplitText.SetText(TimeCode(endSplitAt));
+    movieLength.SetText("Length: " + TimeCode(duration));
+    timeline.SetDuration(duration);
+    timeline.SetStart(startSplitAt);
+    timeline.SetEnd(endSplitAt);
 }
 
 bool splitClip::awaitMovie()

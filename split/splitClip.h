@@ -184,6 +184,9 @@ private:
     // Waits for the movie's packets, handing control to the event loop
     // meanwhile; false when the window closed or the program quit.
     bool awaitMovie();
+    // The movie's length and the split points in their texts and on the
+    // timeline, in the time codes of the current frame rate.
+    void showMovieTimes();
     // The span between the start and stop points (the whole movie when the
     // start lies after the stop). Needs a movie.
     double calcDuration();

@@ -263,7 +263,6 @@ TEST(SplitPlan, AStopPointPastTheMoviesEndMeansItsEnd)
     SplitSettings twos = Length(10, 2);
     twos.stopPoint = 10.5;
     ExpectPieces(PlanSplit(twos), {{0, 2}, {2, 2}, {4, 2}, {6, 2}, {8, 2}});
-
 }
 
 TEST(SplitPlan, WhatCannotBeSplitIsSaidBeforeAnythingIsWritten)
